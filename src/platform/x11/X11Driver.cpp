@@ -261,6 +261,7 @@ struct X11Driver::State {
     Atom utf8String = 0;
     Atom motifHints = 0;
     Atom netWorkArea = 0;
+    Atom netCurrentDesktop = 0;
     // The drop protocol: files dragged from other programs arrive as a list of file addresses.
     Atom xdndAware = 0;
     Atom xdndEnter = 0;
@@ -776,6 +777,48 @@ void ExitHandler(Display* display, void* user) {
     pw::DriverDisplayLost();
 }
 
+// The atoms the driver uses, each with the member that holds it.
+struct NamedAtom {
+    const char* name;
+    Atom X11Driver::State::*member;
+};
+
+const NamedAtom kNamedAtoms[] = {
+    {"WM_DELETE_WINDOW", &X11Driver::State::deleteWindow},
+    {"WM_PROTOCOLS", &X11Driver::State::protocols},
+    {"_NET_WM_NAME", &X11Driver::State::netWmName},
+    {"UTF8_STRING", &X11Driver::State::utf8String},
+    {"_MOTIF_WM_HINTS", &X11Driver::State::motifHints},
+    {"_NET_WORKAREA", &X11Driver::State::netWorkArea},
+    {"_NET_CURRENT_DESKTOP", &X11Driver::State::netCurrentDesktop},
+    {"XdndAware", &X11Driver::State::xdndAware},
+    {"XdndEnter", &X11Driver::State::xdndEnter},
+    {"XdndPosition", &X11Driver::State::xdndPosition},
+    {"XdndStatus", &X11Driver::State::xdndStatus},
+    {"XdndLeave", &X11Driver::State::xdndLeave},
+    {"XdndDrop", &X11Driver::State::xdndDrop},
+    {"XdndFinished", &X11Driver::State::xdndFinished},
+    {"XdndSelection", &X11Driver::State::xdndSelection},
+    {"XdndTypeList", &X11Driver::State::xdndTypeList},
+    {"XdndActionCopy", &X11Driver::State::xdndActionCopy},
+    {"text/uri-list", &X11Driver::State::uriList},
+    {"KW_DROPPED_FILES", &X11Driver::State::dropProperty},
+    {"CLIPBOARD", &X11Driver::State::clipboard},
+    {"TARGETS", &X11Driver::State::targets},
+    {"TEXT", &X11Driver::State::textAtom},
+    {"KW_CLIPBOARD", &X11Driver::State::clipboardProperty},
+};
+
+// All of them in one request: interned one by one, each would wait for its own reply.
+void InternAtoms(X11Driver::State& s) {
+    constexpr size_t kCount = std::size(kNamedAtoms);
+    char* names[kCount];
+    Atom atoms[kCount] = {};
+    for (size_t i = 0; i < kCount; ++i) names[i] = const_cast<char*>(kNamedAtoms[i].name);
+    XInternAtoms(s.display, names, static_cast<int>(kCount), False, atoms);
+    for (size_t i = 0; i < kCount; ++i) s.*kNamedAtoms[i].member = atoms[i];
+}
+
 } // namespace
 
 X11Driver::X11Driver() : m_state(std::make_unique<State>()) {}
@@ -797,28 +840,7 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     s.root = RootWindow(display, s.screen);
     s.visual = DefaultVisual(display, s.screen);
     s.depth = DefaultDepth(display, s.screen);
-    s.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    s.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    s.netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-    s.utf8String = XInternAtom(display, "UTF8_STRING", False);
-    s.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    s.netWorkArea = XInternAtom(display, "_NET_WORKAREA", False);
-    s.xdndAware = XInternAtom(display, "XdndAware", False);
-    s.xdndEnter = XInternAtom(display, "XdndEnter", False);
-    s.xdndPosition = XInternAtom(display, "XdndPosition", False);
-    s.xdndStatus = XInternAtom(display, "XdndStatus", False);
-    s.xdndLeave = XInternAtom(display, "XdndLeave", False);
-    s.xdndDrop = XInternAtom(display, "XdndDrop", False);
-    s.xdndFinished = XInternAtom(display, "XdndFinished", False);
-    s.xdndSelection = XInternAtom(display, "XdndSelection", False);
-    s.xdndTypeList = XInternAtom(display, "XdndTypeList", False);
-    s.xdndActionCopy = XInternAtom(display, "XdndActionCopy", False);
-    s.uriList = XInternAtom(display, "text/uri-list", False);
-    s.dropProperty = XInternAtom(display, "KW_DROPPED_FILES", False);
-    s.clipboard = XInternAtom(display, "CLIPBOARD", False);
-    s.targets = XInternAtom(display, "TARGETS", False);
-    s.textAtom = XInternAtom(display, "TEXT", False);
-    s.clipboardProperty = XInternAtom(display, "KW_CLIPBOARD", False);
+    InternAtoms(s);
     s.clipboardWindow = XCreateSimpleWindow(display, s.root, -10, -10, 1, 1, 0, 0, 0);
     // Large clipboard texts arrive in pieces, each announced by a change of our property.
     XSelectInput(display, s.clipboardWindow, PropertyChangeMask);
@@ -1272,16 +1294,15 @@ namespace {
 // The part of the desktop that the desktop's panels leave free, as the window manager publishes it
 // on the root window (one x, y, width, height per virtual desktop; the current one counts); none
 // when no window manager publishes it.
-std::optional<pw::Rect> ReadDesktopWorkArea(Display* display, Window root) {
-    const auto cardinals = [&](const char* name, long count, std::vector<long>& values) {
-        const Atom property = XInternAtom(display, name, True);
-        if (property == None) return false;
+std::optional<pw::Rect> ReadDesktopWorkArea(const X11Driver::State& s) {
+    Display* display = s.display;
+    const auto cardinals = [&](Atom property, long count, std::vector<long>& values) {
         Atom actual = None;
         int format = 0;
         unsigned long items = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        const bool read = XGetWindowProperty(display, root, property, 0, count, False, XA_CARDINAL, &actual,
+        const bool read = XGetWindowProperty(display, s.root, property, 0, count, False, XA_CARDINAL, &actual,
                                              &format, &items, &after, &data) == Success &&
                           data && actual == XA_CARDINAL && format == 32;
         if (read) {
@@ -1292,9 +1313,9 @@ std::optional<pw::Rect> ReadDesktopWorkArea(Display* display, Window root) {
         return read;
     };
     std::vector<long> desktop;
-    const long current = cardinals("_NET_CURRENT_DESKTOP", 1, desktop) && !desktop.empty() ? desktop[0] : 0;
+    const long current = cardinals(s.netCurrentDesktop, 1, desktop) && !desktop.empty() ? desktop[0] : 0;
     std::vector<long> areas;
-    if (current < 0 || !cardinals("_NET_WORKAREA", 4 * (current + 1), areas) ||
+    if (current < 0 || !cardinals(s.netWorkArea, 4 * (current + 1), areas) ||
         areas.size() < static_cast<size_t>(4 * (current + 1)))
         return std::nullopt;
     const long* area = &areas[static_cast<size_t>(4 * current)];
@@ -1351,7 +1372,7 @@ std::vector<pw::Monitor> ReadMonitors(X11Driver::State& s) {
     bool primary = false;
     for (const window::Monitor& monitor : monitors) primary |= monitor.primary;
     if (!primary) monitors[0].primary = true;
-    const std::optional<pw::Rect> free = ReadDesktopWorkArea(s.display, s.root);
+    const std::optional<pw::Rect> free = ReadDesktopWorkArea(s);
     for (window::Monitor& monitor : monitors) monitor.workArea = MonitorWorkArea(monitor.bounds, free);
     return monitors;
 }
