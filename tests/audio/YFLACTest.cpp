@@ -259,6 +259,8 @@ TEST_F(FLACDecoding, TheRecordedSignatureDecidesForEveryWidthAndLayout) {
                 EXPECT_EQ(m_buffer.GetLength(), kFrames) << what;
                 EXPECT_EQ(m_buffer.GetChannelCount(), channels) << what;
             }
+            // Stopping halfway, with the digest's thread running in the wider layouts.
+            EXPECT_EQ(Load(encoded, kFrames / 2), "Could not load FLAC file.") << what;
         }
 }
 
