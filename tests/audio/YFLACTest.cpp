@@ -218,6 +218,52 @@ TEST_F(FLACDecoding, LongStreamsLoadTheSamplesOfAnIndependentDecoder) {
     }
 }
 
+// The reader digests the decoded samples itself, packed by width and interleaved by channel; the
+// streams hold noise over the full range, so that every byte of every width takes part, and are
+// long enough in the wider layouts to fill several chunks of the digest.
+TEST_F(FLACDecoding, TheRecordedSignatureDecidesForEveryWidthAndLayout) {
+    // STREAMINFO's MD5 signature: after "fLaC", the block's header and 18 bytes of the stream's shape.
+    constexpr size_t kSignature = 4 + 4 + 18;
+    constexpr int32_t kFrames = 200000;
+    uint32_t seed = 12345;
+    for (const int bits : {8, 16, 24})
+        for (const int channels : {1, 2, 6}) {
+            const size_t bytesPerSample = static_cast<size_t>(bits / 8);
+            std::vector<uint8_t> raw(static_cast<size_t>(kFrames) * channels * bytesPerSample);
+            for (uint8_t& byte : raw)
+                byte = static_cast<uint8_t>((seed = seed * 1664525U + 1013904223U) >> 24);
+            const std::string stem =
+                m_folder / ("noise" + std::to_string(bits) + "_" + std::to_string(channels));
+            WriteBytes(stem + ".raw", raw);
+            int status = 0;
+            RunCommand("flac -s -f --force-raw-format --endian=little --sign=signed --channels=" +
+                           std::to_string(channels) + " --bps=" + std::to_string(bits) +
+                           " --sample-rate=44100 -o '" + stem + ".flac' '" + stem + ".raw' 2>&1",
+                       &status);
+            ASSERT_EQ(status, 0) << stem;
+            const std::vector<uint8_t> encoded = ReadBytes(stem + ".flac");
+            std::vector<uint8_t> withoutSignature = encoded;
+            std::fill_n(withoutSignature.begin() + kSignature, 16, 0);
+            std::vector<uint8_t> wrongSignature = encoded;
+            wrongSignature[kSignature + 7] ^= 0x01;
+            const std::string what =
+                std::to_string(bits) + " bits, " + std::to_string(channels) + " channels";
+            for (const auto& [bytes, loads] :
+                 {std::pair{&encoded, true}, {&withoutSignature, true}, {&wrongSignature, false}}) {
+                const std::string message = Load(*bytes);
+                if (!loads) {
+                    EXPECT_EQ(message, "Could not load FLAC file.") << what;
+                    continue;
+                }
+                EXPECT_EQ(message, "") << what;
+                EXPECT_EQ(m_buffer.GetLength(), kFrames) << what;
+                EXPECT_EQ(m_buffer.GetChannelCount(), channels) << what;
+            }
+            // Stopping halfway, with the digest's thread running in the wider layouts.
+            EXPECT_EQ(Load(encoded, kFrames / 2), "Could not load FLAC file.") << what;
+        }
+}
+
 TEST_F(FLACDecoding, DecodingStopsAtTheExpansionLimit) {
     // Ten minutes of stereo silence in blocks of 65535 frames: a few kilobytes that would decode to
     // 230 MB of samples.

@@ -2,6 +2,7 @@
 
 #include "audio/files/AudioFileSupport.h"
 #include "audio/files/YDecodedChannel.h"
+#include "audio/files/YFLACSignature.h"
 #include "core/streams/YStream.h"
 
 #include <FLAC/stream_decoder.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,6 +47,9 @@ struct YFLACDecodeContext {
     int64_t decodedByteLimit = 0;
     int64_t bytesPresent = -1;
     bool malformed = false;
+    // The digest of the decoded audio, when the stream records one to compare it with.
+    uint8_t recordedSignature[16] = {};
+    std::optional<YFLACSignature> signature;
     // Backs the pages of long channels ahead of the decoding; declared last, so that it stops
     // before the channels' blocks go.
     platform::LargeBlockPopulator populator;
@@ -177,6 +182,7 @@ FLAC__StreamDecoderWriteStatus FLACWriteCallback(const FLAC__StreamDecoder*, con
             }
             channel.Commit(static_cast<int32_t>(blockSize));
         }
+        if (context.signature) context.signature->AddFrame(buffer, context.channels, blockSize);
     } catch (const std::bad_alloc&) {
         context.malformed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
@@ -221,6 +227,16 @@ void FLACMetadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata
     }
     context.scaleFactor = ScaleFactorOf(context.bitsPerSample);
     if (context.streamStores) StartBacking(context);
+    // A signature of zeros records none.
+    std::memcpy(context.recordedSignature, info.md5sum, sizeof(context.recordedSignature));
+    const bool recorded =
+        std::any_of(std::begin(info.md5sum), std::end(info.md5sum), [](FLAC__byte b) { return b != 0; });
+    context.signature.reset();
+    try {
+        if (recorded) context.signature.emplace(context.bitsPerSample);
+    } catch (const std::bad_alloc&) {
+        context.malformed = true;
+    }
 }
 
 void FLACErrorCallback(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
@@ -241,7 +257,6 @@ void YSampleBuffer::LoadFLAC(YStream& stream, int32_t maximumSamples) {
         present >= 0 ? present * kExpansionLimit + kExpansionAllowance : std::numeric_limits<int64_t>::max();
     std::unique_ptr<FLAC__StreamDecoder, DecoderDelete> decoder(FLAC__stream_decoder_new());
     if (!decoder) throw YException("Error allocating FLAC decoder.", YErrorCode::General);
-    FLAC__stream_decoder_set_md5_checking(decoder.get(), true);
     if (FLAC__stream_decoder_init_stream(decoder.get(), FLACReadCallback, FLACSeekCallback, FLACTellCallback,
                                          FLACLengthCallback, FLACEofCallback, FLACWriteCallback,
                                          FLACMetadataCallback, FLACErrorCallback,
@@ -253,10 +268,11 @@ void YSampleBuffer::LoadFLAC(YStream& stream, int32_t maximumSamples) {
     // Stores past the caches are ordered with later ones only by a fence.
     _mm_sfence();
 #endif
-    // Finishing compares the decoded audio with the stream's MD5 signature (when it has one): a
-    // damaged stream whose frames were replaced by silence fails here rather than loading.
-    const bool signatureMatches = !processed || FLAC__stream_decoder_finish(decoder.get());
     decoder.reset();
+    // The decoded audio must give the stream's MD5 signature (when it has one): a damaged stream
+    // whose frames were replaced by silence fails here rather than loading.
+    const bool signatureMatches =
+        !processed || !context.signature || context.signature->Matches(context.recordedSignature);
     if (!processed || !signatureMatches || context.malformed || context.bitsPerSample < 8 ||
         context.bitsPerSample > 64 || context.sampleRate < 11000 || context.sampleRate > 9999999 ||
         context.channels < 1 || context.channels > 8)
