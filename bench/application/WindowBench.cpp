@@ -2,6 +2,8 @@
 // the spread):
 // - the start-up of a window run with a definition of 500 plug-ins (pictures cached) up to the
 //   first painted frame, beside the headless start-up of the same lists (goal: at most 1.5 times);
+//   its parts are given as well: the program with its window's controls, the native window made
+//   and shown, and the first paint;
 // - typing in the search field: the time per character, beside one walk over the 500 names with
 //   the same text (the search may cost that walk and the rows it shows, nothing more per row).
 
@@ -23,12 +25,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -103,11 +107,40 @@ std::unique_ptr<YKestrawin> StartUp(const YString& server, bool window) {
 
 // The first frame: laid out at the size the program opens it at, shown and painted into the
 // window's buffer.
-void PaintFirstFrame(HeadlessGUI& gui, YMainWindow& window) {
+void ShowAtStartSize(YMainWindow& window) {
     window.SetStartSize();
     window.CreateWindow(YString("YKestrawin"), window.GetSize());
     window.ShowWindow();
+}
+void PaintShownFrame(HeadlessGUI& gui, YMainWindow& window) {
     gui.windows->GetBackEnd()->TakeScreenshot(&window, nullptr);
+}
+void PaintFirstFrame(HeadlessGUI& gui, YMainWindow& window) {
+    ShowAtStartSize(window);
+    PaintShownFrame(gui, window);
+}
+
+// The seconds of each part of a window start-up, one entry per timed run.
+struct StartUpParts {
+    std::vector<double> build;  // the program with its window's controls
+    std::vector<double> create; // the native window made and shown
+    std::vector<double> paint;  // the first frame painted
+
+    static double Median(std::vector<double> seconds) {
+        if (seconds.empty()) return 0;
+        std::sort(seconds.begin(), seconds.end());
+        return seconds[seconds.size() / 2];
+    }
+};
+
+// StartUp with a window and its first frame, each part timed into `parts`.
+std::unique_ptr<YKestrawin> StartUpToFirstFrame(HeadlessGUI& gui, const YString& server, StartUpParts& parts) {
+    std::unique_ptr<YKestrawin> application;
+    parts.build.push_back(bench::TimeCall([&] { application = StartUp(server, true); }));
+    YMainWindow& window = *application->GetMainWindow();
+    parts.create.push_back(bench::TimeCall([&] { ShowAtStartSize(window); }));
+    parts.paint.push_back(bench::TimeCall([&] { PaintShownFrame(gui, window); }));
+    return application;
 }
 
 // Copies the painted frame out, outside the timing: a program shows its frame, it never copies it.
@@ -128,19 +161,21 @@ void BM_WindowStartupWith500Plugins(benchmark::State& state) {
         // The pictures' cache is filled once; later starts read it.
         StartUp(server, true).reset();
         std::unique_ptr<YKestrawin> application;
+        StartUpParts parts;
         bench::RunPairs(
             state,
             bench::Side{[&] {
-                            const double seconds = bench::TimeCall([&] {
-                                application = StartUp(server, true);
-                                PaintFirstFrame(gui, *application->GetMainWindow());
-                            });
+                            const double seconds =
+                                bench::TimeCall([&] { application = StartUpToFirstFrame(gui, server, parts); });
                             CheckFirstFrame(gui, *application->GetMainWindow());
                             return seconds;
                         },
                         [&] { application.reset(); }},
             bench::Side{[&] { return bench::TimeCall([&] { application = StartUp(server, false); }); },
                         [&] { application.reset(); }});
+        state.counters["build_s"] = StartUpParts::Median(parts.build);
+        state.counters["create_s"] = StartUpParts::Median(parts.create);
+        state.counters["paint_s"] = StartUpParts::Median(parts.paint);
         application.reset();
         fs::remove_all(DataFolder());
     }
@@ -196,6 +231,10 @@ const bool g_windowSummary = bench::AddSummary([](const bench::Runs& runs) {
                     "%.3f s; window / headless %.2f (spread %.2f to %.2f; goal at most 1.5)\n",
                     bench::CounterOf(run, "ours_s"), bench::CounterOf(run, "anchor_s"), 1.0 / ratio,
                     1.0 / bench::CounterOf(run, "ratio_max"), 1.0 / bench::CounterOf(run, "ratio_min"));
+        std::printf("  its parts (medians): the program with its window's controls %.2f ms, the window made and "
+                    "shown %.2f ms, the first paint %.2f ms\n",
+                    1000 * bench::CounterOf(run, "build_s"), 1000 * bench::CounterOf(run, "create_s"),
+                    1000 * bench::CounterOf(run, "paint_s"));
     }
     if (const auto* run = bench::FindRun(runs, "BM_SearchPerCharacter")) {
         const double ratio = bench::CounterOf(run, "ratio");

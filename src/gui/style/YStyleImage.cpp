@@ -65,6 +65,28 @@ YColor Colorized(YColor color, YColor source, int32_t amount, bool keepSaturatio
 // A driving value inside 0..1; one that is not a number counts as 0.
 double ClampedValue(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
 
+// Whether copying a frame out with the placement's fill modes puts down every pixel of the copy:
+// the nine cells tile it without a gap, and a stretched or repeated cell is copied over its whole
+// rectangle; only a disabled cell leaves pixels unwritten, and a source the drawer cannot prepare
+// writes none.
+bool LayoutWritesEveryPixel(const YStylePlacement& p, const YBitmap& source) {
+    const auto written = [](uint8_t layout) { return layout <= kLayoutVPattern; };
+    return written(p.fill) && written(p.hFill) && written(p.vFill) && YDrawerToYBitmap::PrepareBitmap(source);
+}
+
+// The frame of the source laid out over the size into a fresh copy, copied, not blended. A copy
+// that the layout covers entirely is not cleared first.
+void LayOutCopy(YBitmap& copy, const YBitmap& source, const YRect& frame, const YStylePlacement& p,
+                const YSize& size) {
+    if (LayoutWritesEveryPixel(p, source))
+        copy.SetSizeUnwritten(size);
+    else
+        copy.SetSizeZeroed(size);
+    YDrawerToYBitmap laying(&copy, false);
+    laying.StretchNineSlice(YRect{0, 0, size.width - 1, size.height - 1}, source, frame, YSize{p.hCorner, p.vCorner},
+                            p.fill, p.hFill, p.vFill, 255, kModeCopy, 1.0);
+}
+
 } // namespace
 
 int32_t FrameIndexForValue(int32_t frames, double value) {
@@ -307,10 +329,7 @@ void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, 
             sliced.pop_back();
         }
         auto bitmap = std::make_unique<YBitmap>();
-        bitmap->SetSizeZeroed(size);
-        YDrawerToYBitmap laying(bitmap.get(), false);
-        laying.StretchNineSlice(YRect{0, 0, size.width - 1, size.height - 1}, source, frame, corners, p.fill, p.hFill,
-                                p.vFill, 255, kModeCopy, 1.0);
+        LayOutCopy(*bitmap, source, frame, placement, size);
         const YColor* pixels = bitmap->GetPixels();
         const bool transparent = std::all_of(pixels, pixels + int64_t{size.width} * size.height,
                                              [](const YColor& pixel) { return pixel.alpha == 0; });

@@ -379,6 +379,54 @@ TEST(Variants, LaidOutCopiesGiveThePixelsOfAFreshPaintAlsoWhenClipped) {
     EXPECT_EQ(paints[0], paints[1]);
 }
 
+// Each fill mode's laid-out copy, put down, gives the drawer's own pixels for the same cells: the
+// copy is not cleared first where its cells cover it, and a disabled cell stays transparent (over
+// the target's own colour) whatever the copy's fresh memory held.
+TEST(Variants, LaidOutCopiesOfEveryFillModeGiveTheDrawersPixels) {
+    struct Case {
+        const char* name;
+        const char* attributes;
+        uint8_t fill, hFill, vFill;
+    };
+    const Case cases[] = {
+        {"stretched", "", 0, 0, 0},
+        {"repeated edges", " hfill=\"HPattern\" vfill=\"VPattern\"", 0, 1, 2},
+        {"repeated middle", " fill=\"VPattern\"", 2, 0, 0},
+        {"disabled middle", " fill=\"Disabled\"", 4, 0, 0},
+        {"disabled edges", " hfill=\"Disabled\" vfill=\"HPattern\"", 0, 4, 1},
+    };
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) pixels.push_back(0xC0000000u | (x * 30) << 16 | (y * 30) << 8 | 0x40);
+    const YRect rect{2, 1, 29, 26};
+    const auto pixelsOf = [](const YBitmap& bitmap) {
+        std::vector<uint32_t> argb;
+        for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+            for (int32_t x = 0; x < bitmap.GetWidth(); ++x) argb.push_back(bitmap.PixelAt(x, y).ToArgb());
+        return argb;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = std::string("<value><normal><image id=\"g\" hcorner=\"2\" vcorner=\"3\"") +
+                                  c.attributes + "/></normal></value>";
+        auto style = ReadStyle(MakeLibrary(Definition("", image), {{"g", MakeTGA(8, 8, pixels)}}));
+        const YStyleImage& normal = style->valueStates.Normal();
+        YBitmap expected(32, 28);
+        expected.Fill(YColor::FromArgb(0xFF102030u));
+        YDrawerToYBitmap direct(&expected, false);
+        direct.StretchNineSlice(rect, normal.variants.front()->bitmap, YRect{0, 0, 7, 7}, YSize{2, 3}, c.fill, c.hFill,
+                                c.vFill, 255, kModeAlphaBlend, 1.0);
+        for (int32_t paint = 0; paint < 2; ++paint) {
+            YBitmap target(32, 28);
+            target.Fill(YColor::FromArgb(0xFF102030u));
+            YDrawerToYBitmap drawer(&target, false);
+            normal.Paint(nullptr, drawer, rect, 255, true);
+            EXPECT_EQ(pixelsOf(target), pixelsOf(expected)) << "paint " << paint;
+        }
+        ASSERT_EQ(normal.variants.front()->sliced.size(), 1u);
+    }
+}
+
 // A laid-out copy with nothing to show is not put down; one with a single visible pixel, at either
 // end of its pixels, is. Each second paint puts the copy down over a fresh target.
 TEST(Variants, OnlyLaidOutCopiesWithoutAVisiblePixelAreLeftOut) {

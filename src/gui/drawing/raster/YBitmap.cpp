@@ -95,6 +95,14 @@ void YBitmap::SetSizeZeroed(const YSize& size) {
     MarkModified();
 }
 
+void YBitmap::SetSizeUnwritten(const YSize& size) {
+    Clear();
+    if (size.width <= 0 || size.height <= 0) return;
+    m_pixels.reset(AllocatePixels(int64_t{size.width} * size.height));
+    SetGeometry(size.width, size.height);
+    MarkModified();
+}
+
 void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
     if (size.width == GetWidth() && size.height == GetHeight() && m_systemBitmap) return;
     Clear();

@@ -90,6 +90,9 @@ public:
     // Fresh pixels of the size, all transparent black (zero), written once; marks the bitmap
     // modified as a fill does.
     void SetSizeZeroed(const YSize& size);
+    // Fresh pixels of the size, left as the allocator gives them, for a caller that writes every
+    // one before anything reads them; marks the bitmap modified as SetSizeZeroed does.
+    void SetSizeUnwritten(const YSize& size);
     // Pixels shared with a system bitmap; a side below 1 leaves an empty bitmap.
     void SetSizeWithSystemBitmap(const YSize& size);
     // The same over zeroed pixels that `holder` owns (memory the display reads in place); the
