@@ -33,7 +33,7 @@ bool EmptyRect(const YRect& r) { return r.right < r.left || r.bottom < r.top; }
 
 // The pixels a shape may paint: a rectangle its box, a circle the square of its radius about its
 // centre with a margin for the walk's outermost pixels.
-YRect ShapeReach(const YBlendShape& s) {
+inline __attribute__((always_inline)) YRect ShapeReach(const YBlendShape& s) {
     if (s.kind == YBlendShape::kRectangle) {
         YRect box = s.box;
         OrderRectangle(box);
