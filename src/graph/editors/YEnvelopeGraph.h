@@ -218,7 +218,7 @@ private:
     void PaintHover(YGraphEditor& editor, const YEnvelope& copy);
     // The parts of PaintPrepared.
     void PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache) const;
-    void PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cache) const;
+    void PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cache, YRowSpan rows) const;
 
     YEnvelope* m_envelope = nullptr;
     double m_xOffset = 0, m_xScale = 1, m_xInverse = 1, m_xOrigin = 0;

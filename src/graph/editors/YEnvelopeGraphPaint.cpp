@@ -192,7 +192,7 @@ void YEnvelopeGraph::PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSp
     YDrawerClipSaver saver(drawer);
     drawer.SetClipRectangle(cache.clip);
     if (cache.fillArea) PaintArea(drawer, cache);
-    PaintCurve(drawer, cache);
+    PaintCurve(drawer, cache, rows);
     if (!cache.layers) return;
     if (cache.rubberBand) editor.DrawSelectionRectangle(drawer, cache.band, 3);
     // The layers' shapes that may reach the rows drawn, kept per thread between paints: a band
@@ -215,12 +215,17 @@ void YEnvelopeGraph::PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache
     drawer.SetClipRectangle(cache.clip);
 }
 
-void YEnvelopeGraph::PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cache) const {
+void YEnvelopeGraph::PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cache, YRowSpan rows) const {
     const YEnvelope& copy = cache.copy;
     const std::vector<double>& samples = cache.samples;
     const int32_t plotRight = cache.plotRight;
     const int32_t left = cache.left, right = cache.right;
     const YLineStyle& pen = cache.pen;
+    // A strip's vertices, drawn only where it may reach the rows: the drawer leaves out a line
+    // three rows or more beyond them, so a strip whose every vertex lies there draws nothing.
+    thread_local std::vector<YPointF> strip;
+    const double top = static_cast<double>(rows.top) - 3, bottom = static_cast<double>(rows.bottom) + 3;
+    bool ended = false;
     for (int32_t i = 0; i + 1 < copy.GetCount(); ++i) {
         const YEnvelopePoint& p = copy.GetPoint(i);
         const YEnvelopePoint& q = copy.GetPoint(i + 1);
@@ -228,14 +233,25 @@ void YEnvelopeGraph::PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cach
         const auto b = static_cast<int32_t>(std::floor(XToPixel(q.x) + 0.5));
         if (b < 0 || a >= plotRight) continue;
         const int32_t s = std::clamp(a, left, right), e = std::clamp(b, left, right);
+        strip.clear();
         if (cache.input && s == a)
-            drawer.LineToF({XToPixel(p.x), YToPixel(p.y)}, pen);
+            strip.push_back({XToPixel(p.x), YToPixel(p.y)});
         else
-            drawer.LineToF({static_cast<double>(s), YToPixel(samples[s - left])}, pen);
+            strip.push_back({static_cast<double>(s), YToPixel(samples[s - left])});
         for (int32_t col = s + 1; col <= e; ++col)
-            drawer.LineToF({static_cast<double>(col), YToPixel(samples[col - left])}, pen);
-        if (cache.input) drawer.LineToF({XToPixel(q.x), YToPixel(q.y)}, pen);
+            strip.push_back({static_cast<double>(col), YToPixel(samples[col - left])});
+        if (cache.input) strip.push_back({XToPixel(q.x), YToPixel(q.y)});
+        const bool outside = std::all_of(strip.begin(), strip.end(), [&](const YPointF& v) { return v.y < top; }) ||
+                             std::all_of(strip.begin(), strip.end(), [&](const YPointF& v) { return v.y > bottom; });
+        if (outside) {
+            // The strip's end, which leaves the drawer's line state as drawing it would have.
+            if (!ended) drawer.EndLineToF();
+            ended = true;
+            continue;
+        }
+        for (const YPointF& v : strip) drawer.LineToF(v, pen);
         drawer.EndLineToF();
+        ended = true;
     }
 }
 

@@ -56,7 +56,7 @@ public:
     virtual void Paint(YGraphEditor& editor, YDrawer& drawer);
     // Paint in two steps, for a graph that offers them (true from PreparePaint): PreparePaint works
     // out and keeps what the paint computes, on the painting thread; PaintPrepared then draws from
-    // what was kept, changing nothing else, and may run on two threads at once, each through a
+    // what was kept, changing nothing else, and may run on several threads at once, each through a
     // drawer of its own for other rows of the same pixels (`rows`, which it may use to leave out
     // what lies outside them). Paint is the two in turn. The others paint through Paint.
     virtual bool PreparePaint(YGraphEditor& editor, YDrawer& drawer);

@@ -9,7 +9,7 @@
 #include "graph/editors/YGraphEditor.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/drawing/raster/YBitmap.h"
-#include "gui/softdraw/drawer/PaintHelperThread.h"
+#include "gui/softdraw/drawer/PaintHelpers.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YControlMessage.h"
 #include "xml/YXMLItem.h"
@@ -774,14 +774,14 @@ public:
 };
 } // namespace
 
-// The editor's graphs painted in two bands of rows at once, on two threads, give the pixels of the
+// The editor's graphs painted in bands of rows at once, one per thread, give the pixels of the
 // paint in one go: an envelope with translucent, selected and locked points, smoothing controllers
 // and curvature handles, a second one without its area, an envelope of another kind, and a
 // position line between them painted in one step; through an offset drawer, over the whole editor
 // and under a clip that cuts it.
-TEST_F(EnvelopeGraphFixture, TwoBandsOfRowsPaintWhatOneGoPaints) {
-    constexpr int32_t kWidth = 760, kHeight = 560;
-    editor->SetSize({700, 500});
+TEST_F(EnvelopeGraphFixture, BandsOfRowsPaintWhatOneGoPaints) {
+    constexpr int32_t kWidth = 1060, kHeight = 820;
+    editor->SetSize({1000, 760});
     e.Clear();
     for (int32_t i = 0; i < 600; ++i) {
         auto* point = new YEnvelopePoint(i / 599.0, 0.5 + 0.45 * std::sin(i * 0.05), 0.0);
@@ -814,23 +814,25 @@ TEST_F(EnvelopeGraphFixture, TwoBandsOfRowsPaintWhatOneGoPaints) {
     editor->AddGraph(&third, false);
     editor->UpdateLayout();
     std::mt19937 random(5);
-    const YRect clips[] = {{0, 0, 699, 499}, {20, 30, 680, 480}};
-    // Without a second processor the drawer paints in one go.
-    const int32_t bandsPerRun = softdraw::YPaintHelperThread::Get() ? 2 : 1;
+    const YRect clips[] = {{0, 0, 999, 759}, {20, 30, 980, 740}};
     for (const YRect& clip : clips) {
+        // As many bands as the helpers offer threads (one go without a second processor).
+        const int64_t rows = int64_t{clip.bottom} - clip.top + 1;
+        const int32_t bandsPerRun =
+            softdraw::SharedRowsParts(softdraw::YPaintHelpers::Get(), rows * (clip.right - clip.left + 1), rows);
         YBitmap whole(kWidth, kHeight), banded(kWidth, kHeight);
         for (int32_t y = 0; y < kHeight; ++y)
             for (int32_t x = 0; x < kWidth; ++x) whole.PixelAt(x, y) = banded.PixelAt(x, y) = YColor::FromArgb(random());
         OneGoDrawer wholeDrawer(&whole);
         BandCountingDrawer bandedDrawer(&banded);
         const YPoint origin{31, 17};
-        YOffsetDrawer wholeOffset(&wholeDrawer, origin, {700, 500}, 0, editor, 0, nullptr);
-        YOffsetDrawer bandedOffset(&bandedDrawer, origin, {700, 500}, 0, editor, 0, nullptr);
+        YOffsetDrawer wholeOffset(&wholeDrawer, origin, {1000, 760}, 0, editor, 0, nullptr);
+        YOffsetDrawer bandedOffset(&bandedDrawer, origin, {1000, 760}, 0, editor, 0, nullptr);
         wholeOffset.SetClipRectangle(clip);
         bandedOffset.SetClipRectangle(clip);
         editor->PaintContent(wholeOffset);
         editor->PaintContent(bandedOffset);
-        EXPECT_EQ(bandedDrawer.bands.load(), 2 * bandsPerRun) << "two runs of graphs, each in two bands";
+        EXPECT_EQ(bandedDrawer.bands.load(), 2 * bandsPerRun) << "two runs of graphs, each in its bands";
         EXPECT_EQ(std::memcmp(whole.GetPixels(), banded.GetPixels(), size_t{kWidth} * kHeight * sizeof(YColor)), 0)
             << "clip " << clip.left << "," << clip.top;
     }

@@ -9,7 +9,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/blits/PixelOperators.h"
-#include "gui/softdraw/drawer/PaintHelperThread.h"
+#include "gui/softdraw/drawer/PaintHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "core/YLockGuard.h"
 #include "core/text/YString.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
-#include "gui/softdraw/drawer/PaintHelperThread.h"
+#include "gui/softdraw/drawer/PaintHelpers.h"
 #include "gui/softdraw/round/ShapeWindows.h"
 #include "gui/softdraw/round/RoundShapes.h"
 #include "gui/softdraw/shapes/ShapeDispatch.h"
@@ -181,9 +181,9 @@ void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count,
             }
         }
     };
-    YPaintHelperThread* helper = strips >= 2 ? YPaintHelperThread::Get() : nullptr;
+    YPaintHelpers* helpers = strips >= 2 ? YPaintHelpers::Get() : nullptr;
     std::vector<uint8_t>& cut = ThreadBatchState().cutStrips;
-    if (!helper || !MarkCutStrips(layers, count, clips, first, strips, cut)) {
+    if (!helpers || !MarkCutStrips(layers, count, clips, first, strips, cut)) {
         YWindowBlender blends(*m_target);
         for (int64_t strip = 0; strip < strips; ++strip) paint(blends, strip);
         return;
@@ -192,12 +192,14 @@ void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count,
     // Through the windows a strip reads nothing of the drawer or the target but its pixels; a strip
     // with a cut disc sets the target's clip, so those strips are painted by one thread, the first
     // to come, before it shares the others.
-    YWindowBlender blenders[2] = {YWindowBlender(*m_target), YWindowBlender(*m_target)};
+    std::vector<YWindowBlender> blenders;
+    blenders.reserve(static_cast<size_t>(helpers->Threads()));
+    for (int32_t i = 0; i < helpers->Threads(); ++i) blenders.emplace_back(*m_target);
     std::atomic<int32_t> comers{0};
     YWorkShare share(strips);
-    helper->Run([&] {
+    helpers->Run([&] {
         const int32_t me = comers.fetch_add(1);
-        YWindowBlender& blends = blenders[me];
+        YWindowBlender& blends = blenders[static_cast<size_t>(me)];
         if (me == 0)
             for (int64_t strip = 0; strip < strips; ++strip)
                 if (cut[static_cast<size_t>(strip)]) paint(blends, strip);

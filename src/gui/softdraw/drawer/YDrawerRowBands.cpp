@@ -1,11 +1,13 @@
-// The software drawer's paint in two bands of rows at once: one on the painting thread, one on
-// the paint helper thread, each through a drawer and a view of the target of its own.
+// The software drawer's paint in bands of rows at once, one per thread the paint helpers offer:
+// each through a drawer and a view of the target of its own.
 
 #include "gui/drawing/raster/YBitmap.h"
-#include "gui/softdraw/drawer/PaintHelperThread.h"
+#include "gui/softdraw/drawer/PaintHelpers.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,23 +51,24 @@ void YDrawerToYBitmap::PaintInRowBands(const YBandPaint& paint) {
     // The rows drawn: the clip as the target cuts it to its own band.
     const YRect rows = m_target->GetClip();
     const int64_t pixels = (int64_t{rows.right} - rows.left + 1) * (int64_t{rows.bottom} - rows.top + 1);
-    softdraw::YPaintHelperThread* helper =
-        !rows.IsEmpty() && rows.bottom > rows.top && pixels >= softdraw::kSharedRowsPixels
-            ? softdraw::YPaintHelperThread::Get()
-            : nullptr;
-    if (!helper) {
+    softdraw::YPaintHelpers* helpers = !rows.IsEmpty() ? softdraw::YPaintHelpers::Get() : nullptr;
+    const int32_t parts = softdraw::SharedRowsParts(helpers, pixels, int64_t{rows.bottom} - rows.top + 1);
+    if (parts < 2) {
         paint(*this, YRowSpan::All());
         return;
     }
-    // The top band takes every row above the middle and the bottom one every row below it,
-    // whatever clip the paint sets.
-    const int32_t middle = rows.top + (rows.bottom - rows.top) / 2;
-    const YRowSpan spans[2] = {{-YRowSpan::kFar, middle}, {middle + 1, YRowSpan::kFar}};
-    YRowBandDrawer top(*this, spans[0].top, spans[0].bottom);
-    YRowBandDrawer bottom(*this, spans[1].top, spans[1].bottom);
-    softdraw::YWorkShare share(2);
-    helper->Run([&] {
+    // The first band takes every row above the second's and the last every row below the one
+    // before it, whatever clip the paint sets.
+    std::vector<YRowSpan> spans;
+    std::vector<std::unique_ptr<YRowBandDrawer>> drawers;
+    for (int32_t part = 0; part < parts; ++part) {
+        const YRect band = softdraw::PartOfRows(rows, part, parts);
+        spans.push_back({part == 0 ? -YRowSpan::kFar : band.top, part + 1 == parts ? YRowSpan::kFar : band.bottom});
+        drawers.push_back(std::make_unique<YRowBandDrawer>(*this, spans.back().top, spans.back().bottom));
+    }
+    softdraw::YWorkShare share(parts);
+    helpers->Run([&] {
         for (int64_t part = 0; share.Next(part);)
-            paint(part == 0 ? static_cast<YDrawer&>(top) : bottom, spans[part]);
+            paint(*drawers[static_cast<size_t>(part)], spans[static_cast<size_t>(part)]);
     });
 }

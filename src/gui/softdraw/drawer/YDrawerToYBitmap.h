@@ -90,9 +90,9 @@ public:
     // Strip by strip of columns, sixteen pixels of a row at a time: the pixels of painting every
     // shape by its own operation.
     void BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) override;
-    // From kSharedRowsPixels pixels of clip on, the top and bottom halves of its rows on the
-    // painting thread and the paint helper thread at once, each through a drawer over a view of
-    // the target (clip, band and line points of its own) whose style queries are this drawer's.
+    // From kSharedRowsPixels pixels of clip on, bands of its rows on the painting thread and the
+    // paint helpers at once, one per thread, each through a drawer over a view of the target
+    // (clip, band and line points of its own) whose style queries are this drawer's.
     void PaintInRowBands(const YBandPaint& paint) override;
 
 protected:
@@ -102,7 +102,7 @@ protected:
 
 private:
     // A batch's shapes strip by strip of columns over the bounds of the layers' clips (as the
-    // target takes them), shared with the paint helper thread unless a shape is painted by its own
+    // target takes them), shared with the paint helpers unless a shape is painted by its own
     // operation.
     void PaintStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips,
                      const softdraw::ShapeColumnIndex* columns, const YRect& bounds);

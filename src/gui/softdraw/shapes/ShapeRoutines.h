@@ -9,7 +9,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/blits/PixelOperators.h"
-#include "gui/softdraw/drawer/PaintHelperThread.h"
+#include "gui/softdraw/drawer/PaintHelpers.h"
 #include "gui/softdraw/shapes/BlendWord.h"
 #include "gui/softdraw/shapes/ShapeGeometry.h"
 
@@ -276,8 +276,8 @@ template <class Op> void FillEdgeList(YBitmap& target, YPolygonEdgeList& edges, 
     const YPolygonEdge* list = edges.GetItems();
     const YRect& clip = target.GetClip();
     if constexpr (std::is_same_v<Op, OpAlphaBlend> || std::is_same_v<Op, OpAdd>) {
-        // A large outline's rows inside the clip, from its top row to its lowest, in two halves
-        // at once; the walk of the lower half starts at its first row.
+        // A large outline's rows inside the clip, from its top row to its lowest, in parts
+        // at once; the walk of each part starts at its first row.
         int32_t bottom = list[0].bottomY;
         for (int32_t i = 1; i < count; ++i) bottom = std::max(bottom, list[i].bottomY);
         const YRect rows{clip.left, std::max(clip.top, list[0].topY), clip.right, std::min(clip.bottom, bottom)};

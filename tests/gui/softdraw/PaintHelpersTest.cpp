@@ -1,7 +1,8 @@
-// The drawer's second thread: every piece of a shared batch runs exactly once, a failure on either
-// thread reaches the caller, and callers that meet at the helper both finish their work.
+// The drawer's helper threads: every piece of a shared batch runs exactly once, a failure on any
+// thread reaches the caller, callers that meet at the helpers all finish their work, and a piece
+// that shares work of its own finishes it.
 
-#include "gui/softdraw/drawer/PaintHelperThread.h"
+#include "gui/softdraw/drawer/PaintHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,18 @@
 
 namespace {
 
-using softdraw::YPaintHelperThread;
+using softdraw::YPaintHelpers;
 using softdraw::YWorkShare;
 
-// Runs a share of `count` pieces through the helper (or alone without one); the runs per piece.
+// Runs a share of `count` pieces through the helpers (or alone without them); the runs per piece.
 std::vector<int> RunShared(int64_t count) {
     std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
     YWorkShare share(count);
     const auto part = [&] {
         for (int64_t index = 0; share.Next(index);) runs[static_cast<size_t>(index)].fetch_add(1);
     };
-    if (YPaintHelperThread* helper = YPaintHelperThread::Get())
-        helper->Run(part);
+    if (YPaintHelpers* helpers = YPaintHelpers::Get())
+        helpers->Run(part);
     else
         part();
     std::vector<int> result;
@@ -31,17 +32,17 @@ std::vector<int> RunShared(int64_t count) {
     return result;
 }
 
-TEST(PaintHelperThread, EveryPieceOfABatchRunsExactlyOnce) {
+TEST(PaintHelpers, EveryPieceOfABatchRunsExactlyOnce) {
     for (int64_t count : {0, 1, 2, 7, 1000})
         for (int round = 0; round < 20; ++round) EXPECT_EQ(RunShared(count), std::vector<int>(count, 1)) << count;
 }
 
-TEST(PaintHelperThread, AFailureOnEitherThreadReachesTheCallerAndTheHelperStaysUsable) {
-    YPaintHelperThread* helper = YPaintHelperThread::Get();
-    if (!helper) GTEST_SKIP() << "one processor: the drawer paints alone";
+TEST(PaintHelpers, AFailureOnAnyThreadReachesTheCallerAndTheHelpersStayUsable) {
+    YPaintHelpers* helpers = YPaintHelpers::Get();
+    if (!helpers) GTEST_SKIP() << "one processor: the drawer paints alone";
     for (int round = 0; round < 20; ++round) {
         YWorkShare share(64);
-        EXPECT_THROW(helper->Run([&] {
+        EXPECT_THROW(helpers->Run([&] {
             for (int64_t index = 0; share.Next(index);)
                 if (index == 40) throw std::runtime_error("piece failed");
         }),
@@ -50,7 +51,7 @@ TEST(PaintHelperThread, AFailureOnEitherThreadReachesTheCallerAndTheHelperStaysU
     EXPECT_EQ(RunShared(100), std::vector<int>(100, 1));
 }
 
-TEST(PaintHelperThread, CallersMeetingAtTheHelperBothFinishTheirWork) {
+TEST(PaintHelpers, CallersMeetingAtTheHelpersAllFinishTheirWork) {
     std::vector<std::vector<int>> results(4);
     std::vector<std::thread> callers;
     for (auto& result : results)
@@ -62,6 +63,19 @@ TEST(PaintHelperThread, CallersMeetingAtTheHelperBothFinishTheirWork) {
         });
     for (auto& caller : callers) caller.join();
     for (const auto& result : results) EXPECT_EQ(result, std::vector<int>(257, 1));
+}
+
+TEST(PaintHelpers, APieceThatSharesWorkOfItsOwnFinishesIt) {
+    YPaintHelpers* helpers = YPaintHelpers::Get();
+    if (!helpers) GTEST_SKIP() << "one processor: the drawer paints alone";
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::vector<int>> inner(8);
+        YWorkShare share(8);
+        helpers->Run([&] {
+            for (int64_t index = 0; share.Next(index);) inner[static_cast<size_t>(index)] = RunShared(33);
+        });
+        for (const auto& result : inner) EXPECT_EQ(result, std::vector<int>(33, 1));
+    }
 }
 
 } // namespace
