@@ -84,6 +84,8 @@ struct YEnvelopePaintCache {
     YEnvelope copy;
     std::vector<YEnvelopeLayerShape> handles;
     std::vector<double> samples;
+    // The copy's points in pixels, unrounded, side by side: every band reads them all.
+    std::vector<double> pixelX, pixelY;
     YPointArrayF area;
     // Nothing is drawn unless set.
     bool drawn = false;

@@ -122,6 +122,14 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
         copy.CopyFromInPlace(*m_envelope);
         m_segments.Update(*m_envelope, true, false);
     }
+    const auto count = static_cast<size_t>(copy.GetCount());
+    cache.pixelX.resize(count);
+    cache.pixelY.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const YEnvelopePoint& p = copy.GetPoint(static_cast<int32_t>(i));
+        cache.pixelX[i] = XToPixel(p.x);
+        cache.pixelY[i] = YToPixel(p.y);
+    }
     std::vector<double>& samples = cache.samples;
     samples.resize(static_cast<size_t>(n));
     const double x0 = PixelToX(editor, left, false), x1 = PixelToX(editor, right, false);
@@ -216,7 +224,6 @@ void YEnvelopeGraph::PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache
 }
 
 void YEnvelopeGraph::PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cache, YRowSpan rows) const {
-    const YEnvelope& copy = cache.copy;
     const std::vector<double>& samples = cache.samples;
     const int32_t plotRight = cache.plotRight;
     const int32_t left = cache.left, right = cache.right;
@@ -226,21 +233,21 @@ void YEnvelopeGraph::PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cach
     thread_local std::vector<YPointF> strip;
     const double top = static_cast<double>(rows.top) - 3, bottom = static_cast<double>(rows.bottom) + 3;
     bool ended = false;
-    for (int32_t i = 0; i + 1 < copy.GetCount(); ++i) {
-        const YEnvelopePoint& p = copy.GetPoint(i);
-        const YEnvelopePoint& q = copy.GetPoint(i + 1);
-        const auto a = static_cast<int32_t>(std::floor(XToPixel(p.x) + 0.5));
-        const auto b = static_cast<int32_t>(std::floor(XToPixel(q.x) + 0.5));
+    const std::vector<double>& pixelX = cache.pixelX;
+    const std::vector<double>& pixelY = cache.pixelY;
+    for (size_t i = 0; i + 1 < pixelX.size(); ++i) {
+        const auto a = static_cast<int32_t>(std::floor(pixelX[i] + 0.5));
+        const auto b = static_cast<int32_t>(std::floor(pixelX[i + 1] + 0.5));
         if (b < 0 || a >= plotRight) continue;
         const int32_t s = std::clamp(a, left, right), e = std::clamp(b, left, right);
         strip.clear();
         if (cache.input && s == a)
-            strip.push_back({XToPixel(p.x), YToPixel(p.y)});
+            strip.push_back({pixelX[i], pixelY[i]});
         else
             strip.push_back({static_cast<double>(s), YToPixel(samples[s - left])});
         for (int32_t col = s + 1; col <= e; ++col)
             strip.push_back({static_cast<double>(col), YToPixel(samples[col - left])});
-        if (cache.input) strip.push_back({XToPixel(q.x), YToPixel(q.y)});
+        if (cache.input) strip.push_back({pixelX[i + 1], pixelY[i + 1]});
         const bool outside = std::all_of(strip.begin(), strip.end(), [&](const YPointF& v) { return v.y < top; }) ||
                              std::all_of(strip.begin(), strip.end(), [&](const YPointF& v) { return v.y > bottom; });
         if (outside) {
@@ -264,10 +271,10 @@ void YEnvelopeGraph::CollectPoints(const YEnvelopePaintCache& cache, YRowSpan ro
     const int32_t t = cache.barHalf, u = cache.endHalf, minHalf = cache.minHalf;
     const YColor line = cache.line;
     for (int32_t i = 0; i < copy.GetCount(); ++i) {
-        const YEnvelopePoint& p = copy.GetPoint(i);
-        const int32_t py = Round(YToPixel(p.y));
+        const int32_t py = Round(cache.pixelY[static_cast<size_t>(i)]);
         if (!Meets(rows, py, cache.reach)) continue;
-        const int32_t px = Round(XToPixel(p.x));
+        const YEnvelopePoint& p = copy.GetPoint(i);
+        const int32_t px = Round(cache.pixelX[static_cast<size_t>(i)]);
         if (copy.GetCount() >= 2) {
             double l = 0, r = 0;
             EnvelopeSmoothingEnds(copy, i, l, r);
