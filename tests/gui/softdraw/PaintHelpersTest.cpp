@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -63,6 +65,27 @@ TEST(PaintHelpers, CallersMeetingAtTheHelpersAllFinishTheirWork) {
         });
     for (auto& caller : callers) caller.join();
     for (const auto& result : results) EXPECT_EQ(result, std::vector<int>(257, 1));
+}
+
+TEST(PaintHelpers, AShareWakesNoMoreHelpersThanItAsksFor) {
+    YPaintHelpers* helpers = YPaintHelpers::Get();
+    if (!helpers) GTEST_SKIP() << "one processor: the drawer paints alone";
+    for (int32_t most : {0, 1}) {
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        YWorkShare share(2000);
+        helpers->Run(
+            [&] {
+                for (int64_t index = 0; share.Next(index);) {
+                    std::this_thread::yield();
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    threads.insert(std::this_thread::get_id());
+                }
+            },
+            most);
+        EXPECT_LE(threads.size(), static_cast<size_t>(most) + 1) << most;
+        EXPECT_TRUE(threads.count(std::this_thread::get_id())) << "the caller works too";
+    }
 }
 
 TEST(PaintHelpers, APieceThatSharesWorkOfItsOwnFinishesIt) {

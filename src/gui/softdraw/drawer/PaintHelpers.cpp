@@ -20,12 +20,14 @@ YPaintHelpers::YPaintHelpers(int32_t helpers) {
     for (int32_t i = 0; i < helpers; ++i) m_helpers.push_back(std::make_unique<Helper>());
 }
 
-void YPaintHelpers::Run(const std::function<void()>& part) {
+void YPaintHelpers::Run(const std::function<void()>& part, int32_t most) {
     // The helpers posted to, each once; the rest are busy.
     thread_local std::vector<Helper*> posted;
     const size_t from = posted.size();
-    for (const auto& helper : m_helpers)
+    for (const auto& helper : m_helpers) {
+        if (posted.size() - from >= static_cast<size_t>(std::max(most, 0))) break;
         if (helper->TryPost(part)) posted.push_back(helper.get());
+    }
     std::exception_ptr error;
     try {
         part();

@@ -44,11 +44,12 @@ public:
     // How many threads a Run may share its work between: the caller and every helper.
     int32_t Threads() const { return static_cast<int32_t>(m_helpers.size()) + 1; }
 
-    // Runs `part` on the calling thread and, from when they wake, on each helper that is idle now;
+    // Runs `part` on the calling thread and, from when they wake, on up to `most` helpers that are
+    // idle now (all of them by default: a share of fewer pieces wakes no more than it can use);
     // returns when all of them have returned (a helper that has not woken by then is not waited
     // for). The first exception of any is thrown here. A helper busy with other work, a caller's
     // or its own, is left out, so a part may itself call Run.
-    void Run(const std::function<void()>& part);
+    void Run(const std::function<void()>& part, int32_t most = kMostHelpers);
 
     YPaintHelpers(const YPaintHelpers&) = delete;
     YPaintHelpers& operator=(const YPaintHelpers&) = delete;
@@ -108,9 +109,11 @@ template <class Rows> void ShareRows(const YRect& dest, const Rows& rows) {
         return;
     }
     YWorkShare share(parts);
-    helpers->Run([&] {
-        for (int64_t part = 0; share.Next(part);) rows(PartOfRows(dest, static_cast<int32_t>(part), parts));
-    });
+    helpers->Run(
+        [&] {
+            for (int64_t part = 0; share.Next(part);) rows(PartOfRows(dest, static_cast<int32_t>(part), parts));
+        },
+        parts - 1);
 }
 
 } // namespace softdraw

@@ -197,15 +197,17 @@ void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count,
     for (int32_t i = 0; i < helpers->Threads(); ++i) blenders.emplace_back(*m_target);
     std::atomic<int32_t> comers{0};
     YWorkShare share(strips);
-    helpers->Run([&] {
-        const int32_t me = comers.fetch_add(1);
-        YWindowBlender& blends = blenders[static_cast<size_t>(me)];
-        if (me == 0)
-            for (int64_t strip = 0; strip < strips; ++strip)
-                if (cut[static_cast<size_t>(strip)]) paint(blends, strip);
-        for (int64_t strip = 0; share.Next(strip);)
-            if (!cut[static_cast<size_t>(strip)]) paint(blends, strip);
-    });
+    helpers->Run(
+        [&] {
+            const int32_t me = comers.fetch_add(1);
+            YWindowBlender& blends = blenders[static_cast<size_t>(me)];
+            if (me == 0)
+                for (int64_t strip = 0; strip < strips; ++strip)
+                    if (cut[static_cast<size_t>(strip)]) paint(blends, strip);
+            for (int64_t strip = 0; share.Next(strip);)
+                if (!cut[static_cast<size_t>(strip)]) paint(blends, strip);
+        },
+        static_cast<int32_t>(std::min<int64_t>(strips - 1, YPaintHelpers::kMostHelpers)));
 }
 
 bool YDrawerToYBitmap::MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips, int64_t first,

@@ -67,8 +67,10 @@ void YDrawerToYBitmap::PaintInRowBands(const YBandPaint& paint) {
         drawers.push_back(std::make_unique<YRowBandDrawer>(*this, spans.back().top, spans.back().bottom));
     }
     softdraw::YWorkShare share(parts);
-    helpers->Run([&] {
-        for (int64_t part = 0; share.Next(part);)
-            paint(*drawers[static_cast<size_t>(part)], spans[static_cast<size_t>(part)]);
-    });
+    helpers->Run(
+        [&] {
+            for (int64_t part = 0; share.Next(part);)
+                paint(*drawers[static_cast<size_t>(part)], spans[static_cast<size_t>(part)]);
+        },
+        parts - 1);
 }
