@@ -170,6 +170,7 @@ public:
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     bool PreparePaint(YGraphEditor& editor, YDrawer& drawer) override;
     void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const override;
+    void AddRowWeights(YRowWeights& weights) const override;
     int32_t OnMessage(YGraphEditor& editor, YControlMessage& message) override;
     int32_t GetCursor(YGraphEditor& editor, YPoint point) override;
     void SaveHelpText(YXMLItem& help) override;

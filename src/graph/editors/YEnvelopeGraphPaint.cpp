@@ -213,6 +213,64 @@ void YEnvelopeGraph::PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSp
     PaintEnvelopeLayers(drawer, cache.pointsClip, points, cache.clip, handles, cache.batched);
 }
 
+namespace {
+
+// Spans of rows that each add a weight to every row of theirs, summed at the end into weights.
+class YRowSpanSums {
+public:
+    explicit YRowSpanSums(const YRowWeights& weights)
+        : m_first(weights.first), m_changes(weights.rows.size() + 1, 0) {}
+
+    void Add(int64_t top, int64_t bottom, int64_t weight) {
+        const auto size = static_cast<int64_t>(m_changes.size()) - 1;
+        top = std::max<int64_t>(top - m_first, 0);
+        bottom = std::min<int64_t>(bottom - m_first, size - 1);
+        if (top > bottom) return;
+        m_changes[static_cast<size_t>(top)] += weight;
+        m_changes[static_cast<size_t>(bottom + 1)] -= weight;
+    }
+    void AddTo(YRowWeights& weights) const {
+        int64_t sum = 0;
+        for (size_t row = 0; row < weights.rows.size(); ++row) weights.rows[row] += sum += m_changes[row];
+    }
+
+private:
+    int32_t m_first;
+    std::vector<int64_t> m_changes;
+};
+
+// A pixel of a shape costs about as much as this many pixels of the area.
+constexpr int64_t kShapePixelWeight = 3;
+
+} // namespace
+
+void YEnvelopeGraph::AddRowWeights(YRowWeights& weights) const {
+    if (!m_paintCache || !m_paintCache->drawn || weights.rows.empty()) return;
+    const YEnvelopePaintCache& cache = *m_paintCache;
+    YRowSpanSums sums(weights);
+    if (cache.fillArea)
+        for (int32_t k = 0; k < cache.area.GetCount(); ++k) {
+            const int64_t row = Round(cache.area[k].y);
+            sums.Add(std::max<int64_t>(std::min<int64_t>(row, cache.baseline), cache.top),
+                     std::min<int64_t>(std::max<int64_t>(row, cache.baseline), cache.bottom), 1);
+        }
+    if (cache.layers) {
+        const int64_t t = std::abs(cache.barHalf), u = std::abs(cache.endHalf), r = std::abs(cache.radius);
+        const int64_t bar = 2 * std::abs(int64_t{cache.minHalf}) + 1;
+        for (const double y : cache.pixelY) {
+            const int64_t py = Round(y);
+            sums.Add(py - u, py + u, kShapePixelWeight * 2 * (2 * t + 1));
+            sums.Add(py - t, py + t, kShapePixelWeight * bar);
+            sums.Add(py - r, py + r, kShapePixelWeight * (2 * r + 1));
+        }
+        for (const YEnvelopeLayerShape& s : cache.handles) {
+            const int64_t reach = std::abs(int64_t{s.radius}) + 2;
+            sums.Add(s.centre.y - reach, s.centre.y + reach, kShapePixelWeight * (2 * reach + 1));
+        }
+    }
+    sums.AddTo(weights);
+}
+
 void YEnvelopeGraph::PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache) const {
     drawer.SetClipRectangle(Intersect(cache.clip, {cache.left, cache.top, cache.right, cache.bottom}));
     // The drawer adds the outline's closing points to the list for the fill: a list of this

@@ -39,6 +39,7 @@ void YGraph::GetRange(double& minX, double& maxX, double& minY, double& maxY) {
 void YGraph::Paint(YGraphEditor&, YDrawer&) {}
 bool YGraph::PreparePaint(YGraphEditor&, YDrawer&) { return false; }
 void YGraph::PaintPrepared(YGraphEditor&, YDrawer&, YRowSpan) const {}
+void YGraph::AddRowWeights(YRowWeights&) const {}
 void YGraph::GetContentSize(YSize& size, YGraphEditor&) { size = {0, 0}; }
 int32_t YGraph::OnMessage(YGraphEditor&, YControlMessage&) { return 0; }
 int32_t YGraph::GetCursor(YGraphEditor&, YPoint) { return -1; }

@@ -12,6 +12,7 @@ class YControl;
 class YDocumentationContext;
 class YDrawer;
 struct YRowSpan;
+struct YRowWeights;
 class YGraphEditor;
 class YXMLItem;
 struct YControlMessage;
@@ -61,6 +62,10 @@ public:
     // what lies outside them). Paint is the two in turn. The others paint through Paint.
     virtual bool PreparePaint(YGraphEditor& editor, YDrawer& drawer);
     virtual void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const;
+    // Adds to `weights` (the editor's rows from its first) what PaintPrepared takes to draw each
+    // row, in pixels painted, so that bands of rows can be cut to take about as long; after
+    // PreparePaint. Nothing by default.
+    virtual void AddRowWeights(YRowWeights& weights) const;
     virtual void GetContentSize(YSize& size, YGraphEditor& editor);
     // Non-zero: handled.
     virtual int32_t OnMessage(YGraphEditor& editor, YControlMessage& message);

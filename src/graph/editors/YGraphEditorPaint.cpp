@@ -362,9 +362,14 @@ void YGraphEditor::PaintGraphs(YDrawer& drawer) {
     std::vector<const YGraph*> prepared;
     const auto drawPrepared = [&] {
         if (prepared.empty()) return;
-        drawer.PaintInRowBands([&](YDrawer& band, YRowSpan rows) {
-            for (const YGraph* graph : prepared) graph->PaintPrepared(*this, band, rows);
-        });
+        YRowWeights weights;
+        weights.rows.assign(static_cast<size_t>(std::max(GetSize().height, 0)), 0);
+        for (const YGraph* graph : prepared) graph->AddRowWeights(weights);
+        drawer.PaintInRowBands(
+            [&](YDrawer& band, YRowSpan rows) {
+                for (const YGraph* graph : prepared) graph->PaintPrepared(*this, band, rows);
+            },
+            weights);
         prepared.clear();
     };
     for (YGraph* graph : order) {

@@ -757,18 +757,22 @@ namespace {
 class OneGoDrawer final : public YDrawerToYBitmap {
 public:
     using YDrawerToYBitmap::YDrawerToYBitmap;
-    void PaintInRowBands(const YBandPaint& paint) override { paint(*this, YRowSpan::All()); }
+    void PaintInRowBands(const YBandPaint& paint, const YRowWeights& /*weights*/) override {
+        paint(*this, YRowSpan::All());
+    }
 };
 
 // The software drawer as the window has it, counting the bands it paints in.
 class BandCountingDrawer final : public YDrawerToYBitmap {
 public:
     using YDrawerToYBitmap::YDrawerToYBitmap;
-    void PaintInRowBands(const YBandPaint& paint) override {
-        YDrawerToYBitmap::PaintInRowBands([&](YDrawer& band, YRowSpan rows) {
-            ++bands;
-            paint(band, rows);
-        });
+    void PaintInRowBands(const YBandPaint& paint, const YRowWeights& weights) override {
+        YDrawerToYBitmap::PaintInRowBands(
+            [&](YDrawer& band, YRowSpan rows) {
+                ++bands;
+                paint(band, rows);
+            },
+            weights);
     }
     std::atomic<int32_t> bands{0};
 };

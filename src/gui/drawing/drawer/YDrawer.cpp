@@ -150,7 +150,7 @@ void YDrawer::BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) {
     }
 }
 
-void YDrawer::PaintInRowBands(const YBandPaint& paint) { paint(*this, YRowSpan::All()); }
+void YDrawer::PaintInRowBands(const YBandPaint& paint, const YRowWeights& /*weights*/) { paint(*this, YRowSpan::All()); }
 
 void YDrawer::AlignedTextOut(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
                              const YColor& color, int32_t mode, YLaidText* laid) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class YString;
 class YLaidText;
@@ -28,6 +29,13 @@ struct YRowSpan {
 
 // A paint run by YDrawer::PaintInRowBands: through the drawer it is given, which draws the rows given.
 using YBandPaint = std::function<void(YDrawer& drawer, YRowSpan rows)>;
+
+// How much painting each row of a banded paint takes, in any unit, row by row from `first` (in the
+// drawer's coordinates); rows outside take none. With none given the rows weigh alike.
+struct YRowWeights {
+    int32_t first = 0;
+    std::vector<int64_t> rows;
+};
 
 // The pen of the line operations: colour, width in pixels and drawing mode 0..26.
 struct YLineStyle {
@@ -218,13 +226,15 @@ public:
     // The software drawer paints them strip by strip, sixteen pixels of a row at a time.
     virtual void BlendShapeLayers(const YBlendShapeLayer* layers, size_t count);
     // Runs `paint` so that it paints what it would paint through this drawer in one go, the
-    // drawer's clip as it was afterwards. The software drawer runs it twice at once where the clip
-    // is large, on the painting thread and on its helper, each time through a drawer of its own
-    // that draws only the rows above or below the middle of the clip: `paint` must change nothing
-    // but pixels and that drawer's state, and read only what does not change meanwhile. The others
-    // run it once through themselves. `paint` is told the rows its drawer draws (in the drawer's
-    // coordinates; YRowSpan::All in one go), and may leave out what lies wholly outside them.
-    virtual void PaintInRowBands(const YBandPaint& paint);
+    // drawer's clip as it was afterwards. The software drawer runs it several times at once where
+    // the clip is large, on the painting thread and on its helpers, each time through a drawer of
+    // its own that draws only a band of the clip's rows, the bands of about equal weight
+    // (`weights`, when they weigh anything in the clip; else of about equal height): `paint` must
+    // change nothing but pixels and that drawer's state, and read only what does not change
+    // meanwhile. The others run it once through themselves. `paint` is told the rows its drawer
+    // draws (in the drawer's coordinates; YRowSpan::All in one go), and may leave out what lies
+    // wholly outside them.
+    virtual void PaintInRowBands(const YBandPaint& paint, const YRowWeights& weights);
 
     // Base operations, the same for every drawer.
 

@@ -222,11 +222,14 @@ void YOffsetDrawer::BlendShapeLayers(const YBlendShapeLayer* layers, size_t coun
     m_inner->BlendShapeLayers(m.layers.data(), m.layers.size());
 }
 
-void YOffsetDrawer::PaintInRowBands(const YBandPaint& paint) {
+void YOffsetDrawer::PaintInRowBands(const YBandPaint& paint, const YRowWeights& weights) {
     if (!m_inner) {
         paint(*this, YRowSpan::All());
         return;
     }
+    // The weights in the inner drawer's rows.
+    YRowWeights shifted;
+    if (!weights.rows.empty()) shifted = {weights.first + m_origin.y, weights.rows};
     m_inner->PaintInRowBands([&](YDrawer& band, YRowSpan rows) {
         const YRowSpan moved{rows.top - m_origin.y, rows.bottom - m_origin.y};
         if (&band == m_inner) {
@@ -236,7 +239,7 @@ void YOffsetDrawer::PaintInRowBands(const YBandPaint& paint) {
         YOffsetDrawer offset(&band, m_origin, m_size, m_styleState, m_control, m_controlState, m_style);
         offset.SetTextShadowAlpha(GetTextShadowAlpha());
         paint(offset, moved);
-    });
+    }, shifted);
 }
 
 void YOffsetDrawer::FillTriangle(YPoint a, YPoint b, YPoint c, const YColor* color, int32_t mode) {

@@ -79,7 +79,7 @@ public:
     // The layers moved by the origin, handed on whole.
     void BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) override;
     // The inner drawer's bands, each seen through an offset drawer like this one.
-    void PaintInRowBands(const YBandPaint& paint) override;
+    void PaintInRowBands(const YBandPaint& paint, const YRowWeights& weights) override;
 
 private:
     YPoint Moved(const YPoint& point) const { return {point.x + m_origin.x, point.y + m_origin.y}; }

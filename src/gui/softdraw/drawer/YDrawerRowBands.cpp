@@ -41,9 +41,36 @@ private:
     YBitmap m_view;
 };
 
+// The last row of each of `parts` bands of the rows, each band of about equal weight where the
+// weights weigh anything in them, else of about equal height; every band holds a row at least.
+std::vector<int32_t> BandBottoms(const YRect& rows, int32_t parts, const YRowWeights& weights) {
+    std::vector<int32_t> bottoms;
+    const auto weightOf = [&](int32_t row) {
+        const int64_t at = int64_t{row} - weights.first;
+        return at >= 0 && at < static_cast<int64_t>(weights.rows.size()) ? std::max<int64_t>(weights.rows[at], 0) : 0;
+    };
+    int64_t total = 0;
+    for (int32_t row = rows.top; row <= rows.bottom; ++row) total += weightOf(row);
+    if (total <= 0) {
+        for (int32_t part = 0; part < parts; ++part) bottoms.push_back(softdraw::PartOfRows(rows, part, parts).bottom);
+        return bottoms;
+    }
+    int64_t sum = 0;
+    for (int32_t row = rows.top; row <= rows.bottom && static_cast<int32_t>(bottoms.size()) + 1 < parts; ++row) {
+        sum += weightOf(row);
+        const auto band = static_cast<int64_t>(bottoms.size());
+        // Enough rows left below for the bands still to come.
+        const int64_t rowsLeft = int64_t{rows.bottom} - row;
+        if ((sum * parts >= total * (band + 1) || rowsLeft < parts - band) && rowsLeft >= parts - band - 1)
+            bottoms.push_back(row);
+    }
+    bottoms.push_back(rows.bottom);
+    return bottoms;
+}
+
 } // namespace
 
-void YDrawerToYBitmap::PaintInRowBands(const YBandPaint& paint) {
+void YDrawerToYBitmap::PaintInRowBands(const YBandPaint& paint, const YRowWeights& weights) {
     if (!m_target || !m_target->GetPixels()) {
         paint(*this, YRowSpan::All());
         return;
@@ -59,18 +86,20 @@ void YDrawerToYBitmap::PaintInRowBands(const YBandPaint& paint) {
     }
     // The first band takes every row above the second's and the last every row below the one
     // before it, whatever clip the paint sets.
+    const std::vector<int32_t> bottoms = BandBottoms(rows, parts, weights);
     std::vector<YRowSpan> spans;
     std::vector<std::unique_ptr<YRowBandDrawer>> drawers;
-    for (int32_t part = 0; part < parts; ++part) {
-        const YRect band = softdraw::PartOfRows(rows, part, parts);
-        spans.push_back({part == 0 ? -YRowSpan::kFar : band.top, part + 1 == parts ? YRowSpan::kFar : band.bottom});
+    for (size_t part = 0; part < bottoms.size(); ++part) {
+        const int32_t top = part == 0 ? -YRowSpan::kFar : bottoms[part - 1] + 1;
+        spans.push_back({top, part + 1 == bottoms.size() ? YRowSpan::kFar : bottoms[part]});
         drawers.push_back(std::make_unique<YRowBandDrawer>(*this, spans.back().top, spans.back().bottom));
     }
-    softdraw::YWorkShare share(parts);
+    const auto bands = static_cast<int32_t>(bottoms.size());
+    softdraw::YWorkShare share(bands);
     helpers->Run(
         [&] {
             for (int64_t part = 0; share.Next(part);)
                 paint(*drawers[static_cast<size_t>(part)], spans[static_cast<size_t>(part)]);
         },
-        parts - 1);
+        bands - 1);
 }

@@ -93,7 +93,7 @@ public:
     // From kSharedRowsPixels pixels of clip on, bands of its rows on the painting thread and the
     // paint helpers at once, one per thread, each through a drawer over a view of the target
     // (clip, band and line points of its own) whose style queries are this drawer's.
-    void PaintInRowBands(const YBandPaint& paint) override;
+    void PaintInRowBands(const YBandPaint& paint, const YRowWeights& weights) override;
 
 protected:
     YBitmap* m_target;
