@@ -91,7 +91,24 @@ private:
 
     void VLine(int32_t x, YColor color) {
         YRect r{x, plot.top, x, plot.bottom};
+        if (m_batchColumns) {
+            m_columns.push_back({r, {}, color, 0, YBlendShape::kRectangle});
+            return;
+        }
         d.FillRectangle(r, color, 1);
+    }
+    // The vertical lines that `lines` draws, painted together as one batch of shapes under the
+    // clip: the same pixels, row by row instead of column by column.
+    template <class Lines> void BatchedColumns(Lines lines) {
+        m_batchColumns = true;
+        lines();
+        m_batchColumns = false;
+        if (m_columns.empty()) return;
+        YRect clip;
+        d.GetClipRectangle(clip);
+        const YBlendShapeLayer layer{clip, m_columns.data(), m_columns.size()};
+        d.BlendShapeLayers(&layer, 1);
+        m_columns.clear();
     }
     void HLine(int32_t y, YColor color) {
         YRect r{plot.left, y, plot.right, y};
@@ -159,7 +176,9 @@ private:
                 if (!ClipIsEmpty()) {
                     if (labels) PaintLabels(layout, -1, -1);
                     if (e.flags2 & YGraphEditor::kGridX)
-                        GridLines(layout, e.xSubdivisions, e.m_snapX, [this](int32_t x, YColor c) { VLine(x, c); });
+                        BatchedColumns([&] {
+                            GridLines(layout, e.xSubdivisions, e.m_snapX, [this](int32_t x, YColor c) { VLine(x, c); });
+                        });
                 }
                 return;
             }
@@ -183,8 +202,10 @@ private:
         }
         if (e.flags2 & YGraphEditor::kGridX) {
             const int32_t n = (width / sX) * e.xSubdivisions * std::max(1, sX / sY);
-            for (int32_t k = 1; k < n; ++k)
-                VLine(plot.left + k * width / n, k % e.xSubdivisions == 0 ? major : minor);
+            BatchedColumns([&] {
+                for (int32_t k = 1; k < n; ++k)
+                    VLine(plot.left + k * width / n, k % e.xSubdivisions == 0 ? major : minor);
+            });
         }
     }
 
@@ -281,6 +302,8 @@ private:
 
     YGraphEditor& e;
     YDrawer& d;
+    bool m_batchColumns = false;
+    std::vector<YBlendShape> m_columns;
     YRect plot;
     YRect client;
     YFont* font = nullptr;
