@@ -81,8 +81,20 @@ void PaintEnvelopeLayers(YDrawer& drawer, const YRect& pointsClip, const std::ve
 // rows in it, the colours, the curve's samples, the area's outline, the sizes of the points'
 // shapes and the shapes of the handle layer.
 struct YEnvelopePaintCache {
+    // What the handles' shapes follow from besides the points: the envelope and its change stamp
+    // (a stamp of 0 matches nothing), the mapping to pixels, the radius and the colours.
+    struct HandlesKey {
+        const YEnvelope* envelope = nullptr;
+        int32_t stamp = 0;
+        int32_t count = 0;
+        double mapping[6] = {};
+        int32_t radius = 0;
+        uint32_t fill = 0, line = 0;
+        bool operator==(const HandlesKey&) const = default;
+    };
     YEnvelope copy;
     std::vector<YEnvelopeLayerShape> handles;
+    HandlesKey handlesKey;
     std::vector<double> samples;
     // The copy's points in pixels, unrounded, side by side: every band reads them all.
     std::vector<double> pixelX, pixelY;

@@ -117,9 +117,11 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     if (right < left) return true;
     const int32_t n = right - left + 1;
     YEnvelope& copy = cache.copy;
+    int32_t stamp = 0;
     {
         YLockGuard guard(m_envelope->lock, true, kEnvelopeShared);
         copy.CopyFromInPlace(*m_envelope);
+        stamp = m_envelope->changeStamp;
         m_segments.Update(*m_envelope, true, false);
     }
     const auto count = static_cast<size_t>(copy.GetCount());
@@ -173,11 +175,17 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     cache.reach = std::max({std::abs(cache.barHalf), std::abs(cache.endHalf), std::abs(cache.radius) + 2});
     cache.pointShapes = static_cast<size_t>(copy.GetCount()) * (copy.GetCount() >= 2 ? 4 : 1);
     std::vector<YEnvelopeLayerShape>& handles = cache.handles;
-    handles.clear();
-    if (m_envelope->kind == 0) {
-        YColor fill = line;
-        ContrastColor(fill);
-        const int32_t radius = S(editor, 4, false);
+    YColor fill = line;
+    ContrastColor(fill);
+    const int32_t radius = S(editor, 4, false);
+    const YEnvelopePaintCache::HandlesKey key{m_envelope, stamp, copy.GetCount(),
+                                              {m_xOffset, m_xScale, m_xOrigin, m_yOffset, m_yScale, m_yOrigin},
+                                              radius, fill.ToArgb(), line.ToArgb()};
+    // The points are the same as for the last handles while the envelope's stamp is.
+    const bool kept = m_envelope->kind == 0 && stamp != 0 && key == cache.handlesKey;
+    if (!kept) handles.clear();
+    cache.handlesKey = {};
+    if (m_envelope->kind == 0 && !kept) {
         for (int32_t j = 0; j + 1 < copy.GetCount(); ++j) {
             const int32_t t = std::clamp(copy.GetPoint(j).type, 0, kEnvelopePointTypeCount - 1);
             if (!(kEnvelopePointTypes[t].capabilities & 3)) continue;
@@ -188,6 +196,7 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
             handles.push_back(CircleShape(centre, radius, line, YEnvelopeLayerShape::kRing));
         }
     }
+    if (m_envelope->kind == 0) cache.handlesKey = key;
     cache.pointsClip = Intersect(saved, editor.GetCompanionArea());
     cache.batched = cache.pointShapes + handles.size() >= kTiledShapes;
     PaintHover(editor, copy);

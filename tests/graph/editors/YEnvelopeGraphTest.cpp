@@ -606,6 +606,49 @@ TEST_F(EnvelopeGraphFixture, PaintingDrawsPointsInTheirColoursAndHandlesForNorma
     for (const std::string& call : drawer.calls) EXPECT_EQ(call.find("Circle"), std::string::npos) << call;
 }
 
+// The curvature handles kept from one paint to the next follow every change of the points (which
+// advances the envelope's stamp) and of the view: each paint draws what a graph painting its
+// envelope for the first time draws.
+TEST_F(EnvelopeGraphFixture, PaintedHandlesFollowThePointsAndTheView) {
+    SetPoints({{0, 0}, {0.3, 0.8}, {0.6, 0.2}, {1, 0.5}});
+    const auto handles = [](YEnvelopeGraph& g, YGraphEditor& ed) {
+        FontDrawer drawer;
+        drawer.width = 400;
+        drawer.height = 300;
+        drawer.clip = {0, 0, 399, 299};
+        g.Paint(ed, drawer);
+        std::vector<std::string> circles;
+        for (const std::string& call : drawer.calls)
+            if (call.rfind("Circle", 0) == 0 || call.rfind("FillCircle", 0) == 0) circles.push_back(call);
+        return circles;
+    };
+    const auto fresh = [&] {
+        YGraphEditor* other = new YGraphEditor(&parent, YString("other"));
+        other->SetSize({400, 300});
+        YEnvelopeGraph first;
+        first.GetEnvelope()->CopyFrom(e);
+        other->AddGraph(&first, false);
+        other->SetView(editor->GetXStart(), editor->GetXEnd(), editor->GetYStart(), editor->GetYEnd());
+        other->UpdateLayout();
+        std::vector<std::string> circles = handles(first, *other);
+        delete other;
+        return circles;
+    };
+    const std::vector<std::string> before = handles(graph, *editor);
+    EXPECT_EQ(handles(graph, *editor), before);
+    e.GetPoint(1).c = 0.6;
+    e.GetPoint(2).y = 0.9;
+    e.Validate();
+    const std::vector<std::string> moved = handles(graph, *editor);
+    EXPECT_NE(moved, before);
+    EXPECT_EQ(moved, fresh());
+    editor->SetView(0.2, 0.9, 0.1, 1);
+    editor->UpdateLayout();
+    const std::vector<std::string> zoomed = handles(graph, *editor);
+    EXPECT_NE(zoomed, moved);
+    EXPECT_EQ(zoomed, fresh());
+}
+
 // The point and handle layers painted as one batch give the pixels of the layers painted shape by
 // shape: shapes in x order reaching across strips (wide bars, large and degenerate circles) and
 // piled on the same pixels, translucent and opaque colours, clips that cut strips, miss the shapes
