@@ -69,9 +69,7 @@ YString GetDefaultGullwickFactoryPath() { return DefaultFolderBesideProgramFiles
 YString GetGullwickFactoryPath() {
     try {
         YXMLItem config;
-        YFileStream file(YModule::GetDataPath_File_User("GullwickConfig.xml", false), YFileStream::kRead);
-        config.LoadFromStream(file);
-        file.Close();
+        config.LoadFromFile(YModule::GetDataPath_File_User("GullwickConfig.xml", false));
         return NormalizePath(config.GetRequiredAttribute("Path").ToText());
     } catch (const YException&) {
         return GetDefaultGullwickFactoryPath();
@@ -82,8 +80,7 @@ void SetGullwickFactoryPath(const YString& folder) {
     const YString path = YModule::GetDataPath_File_User("GullwickConfig.xml", false);
     YXMLItem config;
     try {
-        YFileStream file(path, YFileStream::kRead);
-        config.LoadFromStream(file);
+        config.LoadFromFile(path);
     } catch (const YException&) {
     }
     config.SetName("GullwickConfig");

@@ -119,6 +119,57 @@ TEST(YXMLDocumentFile, AFullDiskLeavesTheOldDocumentWhole) {
     EXPECT_EQ(Describe(loaded), "old");
 }
 
+std::string TextOf(YMemoryStream& stream) {
+    const std::vector<uint8_t> bytes = BytesOf(stream);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A file loads as its bytes load from a stream, in every stored form and in none: the same tree
+// (a document that does not parse leaves the item as the attempts leave it) and the same error.
+TEST(YXMLDocumentFile, FilesLoadAsTheirBytesLoadFromAStream) {
+    YXMLItem sample("r");
+    sample.SetAttribute("k", TextValue("a<b"));
+    sample.AppendSubItem("s").GetValue().SetInt32(7);
+    YMemoryStream ybx, packedYbx, packedText;
+    sample.SaveToStream(ybx, false);
+    sample.SaveToStream(packedYbx, true);
+    sample.WriteXML(packedText, true, false);
+    const std::vector<std::string> contents = {
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r k=\"v\"><s>7</s></r>\n",
+        "<r/>",
+        "  <r k=\"after blanks\"/>",
+        "\xEF\xBB\xBF<r k=\"after a mark\"/>",
+        "<r><s>unclosed",
+        "<",
+        "<!-- no element -->",
+        "<a><b/><c/><d/><e/></a>", // over the element limit below
+        "not a document",
+        "",
+        TextOf(ybx),
+        TextOf(packedYbx),
+        TextOf(packedText),
+    };
+    const ScopedLimits limits(1 << 20, 4);
+    ScratchFolder folder;
+    const YString path = folder.PathOf("doc.xml");
+    for (const std::string& bytes : contents) {
+        SCOPED_TRACE(bytes);
+        std::ofstream(Utf8(path), std::ios::binary) << bytes;
+        YXMLItem fromFile("before");
+        fromFile.SetAttribute("old", TextValue("kept?"));
+        YXMLItem fromStream("before");
+        fromStream.SetAttribute("old", TextValue("kept?"));
+        const auto fileError = ThrownBy([&] { fromFile.LoadFromFile(path); });
+        YMemoryStream stream;
+        stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+        stream.Seek(0, YStream::kFromStart);
+        const auto streamError = ThrownBy([&] { fromStream.LoadFromStream(stream); });
+        EXPECT_EQ(fileError, streamError);
+        EXPECT_EQ(Utf8(fromFile.GetName()), Utf8(fromStream.GetName()));
+        EXPECT_EQ(Describe(fromFile), Describe(fromStream));
+    }
+}
+
 // While the text-output switch is on, a saved file is the indented XML text (deflated whole when
 // asked) and loads back like any other form.
 TEST(YXMLDocumentFile, WithYBXSwitchedOffFilesHoldXMLText) {

@@ -22,7 +22,6 @@
 #include "installer/YPackageItem.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
-#include "system/streams/YFileStream.h"
 #include "xml/YXMLItem.h"
 
 using namespace pages;
@@ -69,8 +68,7 @@ YString ReadSampleRoot() {
         if (!YFile::Exists(path)) return GetDefaultSampleRoot();
         YXMLItem document;
         document.SetName(YString("GPU"));
-        YFileStream file(path, YFileStream::kRead);
-        document.LoadFromStream(file);
+        document.LoadFromFile(path);
         if (!document.HasAttribute("SampleRoot")) return GetDefaultSampleRoot();
         return document.GetCachedAttribute().ToText();
     } catch (const YException&) {

@@ -135,7 +135,11 @@ bool YControl::LoadWindowStateFile() {
     m_stateLoaded = true;
     YXMLItem item;
     try {
-        item.LoadFromFile(GetWindowStatePath());
+        const YString path = GetWindowStatePath();
+        // A window that has never been closed has no file yet: asked first, so that its first
+        // start goes without the error a load of the missing file would raise.
+        if (!YFile::IsFile(path)) return false;
+        item.LoadFromFile(path);
     } catch (const YException&) {
         // A missing or damaged file leaves the defaults; the next save replaces it.
         return false;

@@ -4,7 +4,6 @@
 #include "core/text/YPathText.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
-#include "system/streams/YFileStream.h"
 #include "system/threads/YThreadPool.h"
 #include "xml/YXMLDocument.h"
 #include "xml/YXMLItem.h"
@@ -113,8 +112,7 @@ void SerializeSampleRoot(const YSettingsDirection& direction) {
 // Loads the file into the item; false (the item untouched or partly filled) when it cannot.
 bool LoadSettingsFile(YXMLItem& item) {
     try {
-        YFileStream file(GetGPUSettingsPath(), YFileStream::kRead);
-        item.LoadFromStream(file);
+        item.LoadFromFile(GetGPUSettingsPath());
         return true;
     } catch (const YException&) {
         return false;
