@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
-#include <system_error>
 
 namespace platform {
 
@@ -44,8 +43,10 @@ void LargeBlockPopulator::Start(std::span<const LargeBlockRange> blocks) noexcep
     std::copy_n(blocks.begin(), m_count, m_blocks);
     m_stop.store(false, std::memory_order_relaxed);
     try {
-        m_thread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
+        // Off the owner's processor: there the thread would wait for the owner's turn, while the
+        // owner touches the pages first.
+        m_thread = std::make_unique<OffProcessorThread>([this] { Run(); }, CurrentProcessor());
+    } catch (...) {
         // The pages are backed on first touch instead.
     }
 #else
@@ -54,9 +55,9 @@ void LargeBlockPopulator::Start(std::span<const LargeBlockRange> blocks) noexcep
 }
 
 void LargeBlockPopulator::Finish() noexcept {
-    if (!m_thread.joinable()) return;
+    if (!m_thread) return;
     m_stop.store(true, std::memory_order_relaxed);
-    m_thread.join();
+    m_thread.reset();
 }
 
 namespace {

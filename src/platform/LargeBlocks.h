@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/SystemThread.h"
+
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <span>
-#include <thread>
 
 namespace platform {
 
@@ -49,7 +50,7 @@ private:
     LargeBlockRange m_blocks[8] = {};
     size_t m_count = 0;
     std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    std::unique_ptr<OffProcessorThread> m_thread;
 };
 
 } // namespace platform

@@ -63,6 +63,31 @@ YWin32WindowData* FindWindowData(YControl* window) {
     return static_cast<YWin32WindowData*>(services->GetTaggedEntries(window).FindObject(YWin32WindowData::kTag));
 }
 
+namespace {
+// Gives the window the OpenGL drawer of the window system's maker, with a rendering context; a
+// failure leaves the whole program drawing in software.
+void AttachGPUDrawer(YWindows& windows, YWin32WindowData& data, YControl* window) {
+    try {
+        data.gpuDrawer = windows.GetOpenGLDrawerMaker()();
+        if (!data.gpuDrawer) return;
+        if (!data.gpuDrawer->CreateContext(data.nativeWindow))
+            throw YException(data.gpuDrawer->GetErrorText(), YErrorCode::General);
+        data.gpuDrawer->AttachWindow(window);
+    } catch (const YException& failure) {
+        // The whole program draws in software from now on, and a later save of "GPU.xml" tells
+        // the maker's other programs so.
+        windows.GetSettings().enable = 0;
+        GetGlobalSettings().enable = 0;
+        YString text(
+            "Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. "
+            "Please consider buying a modern graphics card. If this occurs commonly, use software "
+            "settings to disable GPU acceleration permanently.\n\nInformation: ");
+        text.Append(failure.GetMessage());
+        windows.ShowErrorMessageBox(text);
+    }
+}
+} // namespace
+
 void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& title, bool taskbar,
                                             YWindowPoint position, YWindowPoint size, bool embedded) {
     YControlServices* services = GetControlServices();
@@ -88,25 +113,12 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& tit
     pw::SetUserData(native, static_cast<int64_t>(reinterpret_cast<uintptr_t>(window)));
     // An embedded window gets no DPI-change message of its own; its timer re-checks the scale.
     if (native && embedded && m_dpiAwareness == 2) pw::SetTimer(native, 0, 200, nullptr);
-    if (!native || !m_windows || m_windows->GetSettings().enable == 0 || !m_windows->GetOpenGLDrawerMaker())
-        return;
-    try {
-        data->gpuDrawer = m_windows->GetOpenGLDrawerMaker()();
-        if (!data->gpuDrawer) return;
-        if (!data->gpuDrawer->CreateContext(native))
-            throw YException(data->gpuDrawer->GetErrorText(), YErrorCode::General);
-        data->gpuDrawer->AttachWindow(window);
-    } catch (const YException& failure) {
-        // The whole program draws in software from now on, and a later save of "GPU.xml" tells
-        // the maker's other programs so.
-        m_windows->GetSettings().enable = 0;
-        GetGlobalSettings().enable = 0;
-        YString text(
-            "Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. "
-            "Please consider buying a modern graphics card. If this occurs commonly, use software "
-            "settings to disable GPU acceleration permanently.\n\nInformation: ");
-        text.Append(failure.GetMessage());
-        m_windows->ShowErrorMessageBox(text);
+    if (native && m_windows && m_windows->GetSettings().enable != 0 && m_windows->GetOpenGLDrawerMaker())
+        AttachGPUDrawer(*m_windows, *data, window);
+    // A window that paints in software gets its back buffer while it is being shown.
+    if (native && !(data->gpuDrawer && data->gpuDrawer->HasContext())) {
+        const YWindowPoint client = services->GetClientSize(window);
+        PrepareBackBuffer(*data, client.x, client.y);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "gui/window/Forward.h"
 #include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWindowGeometry.h"
+#include "platform/LargeBlocks.h"
 #include "platform/window/WindowTypes.h"
 
 #include <cstdint>
@@ -48,8 +49,19 @@ public:
     // while it has a rendering context.
     std::unique_ptr<YGPUDrawer> gpuDrawer;
     std::unique_ptr<YBitmap> backBuffer;
+    // Whether a paint has covered the back buffer since it was sized; the first one paints all of it.
+    bool backBufferPainted = false;
+    // Backs the pages of a buffer sized with the window while the window is shown and painted.
+    // After the buffer, so that it stops before the buffer goes.
+    platform::LargeBlockPopulator backing;
     YDeviceContext* paintDC = nullptr;
 };
+
+// Sizes the window's back buffer ahead of its first paint, when it has none yet, and starts backing
+// the pages of a large one on a thread of their own: the system clears each fresh page when it first
+// backs it, which then costs the first paint nothing. Nothing when the buffer cannot be made: the
+// first paint tries again.
+void PrepareBackBuffer(YWin32WindowData& data, int32_t width, int32_t height);
 
 // The record of a window control, or null when it has no native window.
 YWin32WindowData* FindWindowData(YControl* window);

@@ -46,6 +46,28 @@ void SizeBackBuffer(YBitmap& buffer, int32_t width, int32_t height) {
     buffer.SetSizeWithSystemBitmap({width, height}, pixels, std::move(shown));
 }
 
+// From this size a buffer made ahead has its pages backed on a thread: below it, the thread costs
+// more than the pages.
+constexpr size_t kBackedAheadBytes = size_t{2} << 20;
+} // namespace
+
+void PrepareBackBuffer(YWin32WindowData& data, int32_t width, int32_t height) {
+    if (data.backBuffer || width < 1 || height < 1) return;
+    auto buffer = std::make_unique<YBitmap>();
+    try {
+        SizeBackBuffer(*buffer, width, height);
+    } catch (const YException&) {
+        return;
+    }
+    data.backBuffer = std::move(buffer);
+    data.backBufferPainted = false;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(YColor);
+    if (bytes < kBackedAheadBytes) return;
+    const platform::LargeBlockRange range{data.backBuffer->GetPixels(), bytes};
+    data.backing.Start({&range, 1});
+}
+
+namespace {
 // Clears the record's paint context when the copy ends, however it ends.
 struct PaintContextScope {
     YWin32WindowData& data;
@@ -148,12 +170,18 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
     YBitmap& buffer = *data->backBuffer;
     YDrawerToYBitmap& drawer = SoftwareDrawerOf(*data);
     if (buffer.GetWidth() != size.x || buffer.GetHeight() != size.y || !buffer.GetSystemBitmap()) {
+        // The pages of the old buffer may still be being backed.
+        data->backing.Finish();
         SizeBackBuffer(buffer, size.x, size.y);
+        data->backBufferPainted = false;
+    }
+    if (!data->backBufferPainted) {
         drawer.SetTarget(&buffer);
         // A new buffer holds nothing yet: this paint covers all of it. The system is not asked
         // for another paint, which would walk the whole window again right after this one.
         services->RequestFullRepaint(window);
         rect = {0, 0, size.x - 1, size.y - 1};
+        data->backBufferPainted = true;
     }
     drawer.SetTarget(&buffer);
 

@@ -36,6 +36,7 @@ protected:
     YBitmap* BackBuffer(YControl* window) { return FindWindowData(window)->backBuffer.get(); }
     // Forgets the paint that showing the window made, so that the next paint is the first.
     void ForgetPaints(YControl* window) {
+        FindWindowData(window)->backing.Finish();
         FindWindowData(window)->softwareDrawer.reset();
         FindWindowData(window)->backBuffer.reset();
     }
@@ -78,6 +79,35 @@ TEST_F(WindowPaintingTest, TheFirstPaintSizesTheBackBufferAndLaterPaintsCopyOnly
     EXPECT_EQ(window->fullRepaints, 2);
     EXPECT_EQ(window->wholeInvalidations, 0);
     EXPECT_FALSE(pw::GetUpdateRect(Native(window), nullptr));
+}
+
+TEST_F(WindowPaintingTest, AWindowGetsItsBackBufferWhenMadeAndItsFirstPaintCoversAllOfIt) {
+    // Large enough for the buffer's pages to be backed while the window is shown.
+    controls.push_back(std::make_unique<YControl>());
+    YControl* window = controls.back().get();
+    window->clientSize = {1024, 768};
+    window->painter = [](YDrawer& drawer) { PaintAll(drawer, 0xFF336699); };
+    backEnd->CreateNativeWindow(window, YString("Test"), true, {0, 0}, {1024, 768}, false);
+    windows->AddWindow(window);
+    ASSERT_NE(BackBuffer(window), nullptr);
+    EXPECT_EQ(BackBuffer(window)->GetSize(), (YSize{1024, 768}));
+    const YColor* pixels = BackBuffer(window)->GetPixels();
+    EXPECT_EQ(window->dispatches, 0);
+
+    // Shown, it paints into that buffer, all of it.
+    window->hit = window;
+    window->state.active = true;
+    backEnd->ShowNativeWindow(window);
+    Pump();
+    EXPECT_EQ(BackBuffer(window)->GetPixels(), pixels);
+    EXPECT_EQ(window->fullRepaints, 1);
+    EXPECT_EQ(window->dispatches, 1);
+    EXPECT_EQ(BackBuffer(window)->PixelAt(0, 0).ToArgb() & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(BackBuffer(window)->PixelAt(1023, 767).ToArgb() & 0xFFFFFF, 0x336699u);
+    // Later paints copy only their rectangle.
+    const pw::Rect part{10, 10, 20, 20};
+    EXPECT_EQ(PaintFor(window, &part), (std::vector<std::vector<int64_t>>{{10, 10, 12, 12, 10, 10}}));
+    EXPECT_EQ(window->fullRepaints, 1);
 }
 
 TEST_F(WindowPaintingTest, AnEmptyRectanglePaintsOnlyInDocumentationMode) {
