@@ -253,11 +253,11 @@ struct OpOpaqueSurface {
     }
 };
 
-// A filled rectangle in the rule of a mode, row by row inside the clip.
 // Rectangles this narrow or narrower have the rows below them asked for ahead, this many rows down.
 constexpr int32_t kNarrowColumnPixels = 4;
 constexpr int32_t kColumnRowsAhead = 16;
 
+// A filled rectangle in the rule of a mode, row by row inside the clip.
 template <class Op> void FillRectangleRoutine(YBitmap& target, YRect rect, const YColor& color) {
     YColor* pixels = target.GetPixels();
     if (!pixels || target.ClipRectangle(rect)) return;
