@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -751,6 +752,7 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
         YRect clip;
         uint8_t alpha;
         std::string rows = {};
+        YSize target = {80, 40};
     };
     const auto rows = [](const char* head, char repeated, int32_t count, const char* tail) {
         return head + std::string(static_cast<size_t>(count), repeated) + tail;
@@ -764,7 +766,7 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
         {{3, 20}, {70, 1, 72, 20}, {0, 0, 79, 39}, 255},   // narrower than every vector
         {{37, 11}, {5, 4, 41, 14}, {0, 0, 79, 39}, 200},   // part alpha
         {{37, 11}, {5, 4, 41, 14}, {40, 0, 39, 39}, 255},  // empty clip
-        {{300, 300}, {-100, -100, 199, 199}, {0, 0, 79, 39}, 255}, // larger than a form
+        {{400, 400}, {-100, -100, 299, 299}, {0, 0, 79, 39}, 255}, // larger than a form
         // A panel's rows: edges, a middle row repeated, edges; from the start of the run, cut by
         // the clip inside it, from inside it, and over its end into the rows below.
         {{66, 90}, {5, 2, 70, 91}, {0, 9, 79, 17}, 255, rows("abc", 'd', 80, "efghijk")},
@@ -775,6 +777,9 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
         {{64, 130}, {0, -50, 63, 79}, {0, 0, 79, 39}, 255, rows("a", 'b', 65, "") + std::string(64, 'c')},
         // More pixels than a form holds, but a panel's few rows.
         {{400, 300}, {-150, -255, 249, 44}, {0, 0, 79, 39}, 255, rows("abc", 'd', 290, "efghijk")},
+        // A whole window's panel, whose halves are blended at once, the lower from its own first row.
+        {{1024, 600}, {0, -3, 1023, 596}, {0, 0, 1023, 599}, 255, rows("abc", 'd', 294, "e") + std::string(300, 'f') + "gh",
+         {1024, 600}},
     };
     for (const Case& c : cases) {
         YBitmap picture(c.picture.width, c.picture.height);
@@ -796,8 +801,9 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
                 }
             }
         }
-        YBitmap blitted(80, 40), blended(80, 40);
-        for (int32_t i = 0; i < 80 * 40; ++i) blitted.GetPixels()[i] = blended.GetPixels()[i] = RandomPixel(random);
+        const int32_t pixels = c.target.width * c.target.height;
+        YBitmap blitted(c.target.width, c.target.height), blended(c.target.width, c.target.height);
+        for (int32_t i = 0; i < pixels; ++i) blitted.GetPixels()[i] = blended.GetPixels()[i] = RandomPixel(random);
         YDrawerToYBitmap blitter(&blitted, false), blender(&blended, false);
         blitter.SetClipRectangle(c.clip);
         blender.SetClipRectangle(c.clip);
@@ -808,13 +814,16 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
             dest.Offset(shift, shift);
             blitter.BitBlt(dest, picture, YPoint{0, 0}, c.alpha, kModeAlphaBlend);
             blender.BlendKeptPicture(dest, picture, form, c.alpha);
-            for (int32_t i = 0; i < 80 * 40; ++i)
+            if (std::memcmp(blended.GetPixels(), blitted.GetPixels(), sizeof(YColor) * static_cast<size_t>(pixels)) == 0)
+                continue;
+            for (int32_t i = 0; i < pixels; ++i)
                 ASSERT_EQ(ArgbText(blended.GetPixels()[i]), ArgbText(blitted.GetPixels()[i]))
                     << c.picture.width << "x" << c.picture.height << " " << c.rows << " at " << dest.left << "," << dest.top
                     << " alpha " << int{c.alpha} << " pixel " << i;
         }
         if (c.alpha == 255) {
-            EXPECT_EQ(form.IsDeclined(), c.picture.width * c.picture.height > 65536 && c.rows.empty())
+            EXPECT_EQ(form.IsDeclined(),
+                      c.picture.width * c.picture.height > YDrawerToYBitmap::kBlendFormPixels && c.rows.empty())
                 << c.picture.width << "x" << c.picture.height;
         }
     }

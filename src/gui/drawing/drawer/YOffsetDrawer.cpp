@@ -190,6 +190,11 @@ void YOffsetDrawer::FillCircle(YPoint centre, int32_t radius, const YColor& colo
 
 void YOffsetDrawer::BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) {
     if (!m_inner) return;
+    // At the inner drawer's own origin the shapes are where they are already.
+    if (m_origin.x == 0 && m_origin.y == 0) {
+        m_inner->BlendShapeLayers(layers, count);
+        return;
+    }
     // The moved copies are kept per thread and nesting depth (an offset drawer over another): a
     // batch of many thousand shapes allocates nothing after the first.
     struct Moves {

@@ -252,11 +252,9 @@ void BlendCoverage(YBitmap& target, const YRect& box, const uint8_t* coverage, i
     }
 }
 
-// Blends the form's picture with its corner at the rectangle's, clipped to the target; the pixels
-// are BitBltKernel<OpAlphaBlend>'s at full alpha.
-void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const YBlendForm& form) {
-    YPoint from{0, 0};
-    if (target.ClipBlit(dest, picture, from)) return;
+// The rows of `dest` (inside the target's clip) blended from the form, `from` being the form's pixel
+// at the rectangle's corner.
+void BlendFormRows(YBitmap& target, const YRect& dest, YPoint from, const YBlendForm& form) {
     const int32_t count = dest.right - dest.left + 1;
     const int32_t rows = dest.bottom - dest.top + 1;
     const int64_t outStride = target.GetWidth();
@@ -275,6 +273,17 @@ void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const 
                 YBlendForm::Apply(out[r * outStride + x], products[r * inStride + x], rest[r * inStride + x]);
         row += run;
     }
+}
+
+// Blends the form's picture with its corner at the rectangle's, clipped to the target; the pixels
+// are BitBltKernel<OpAlphaBlend>'s at full alpha. Each pixel depends on itself alone, so a large
+// rectangle's halves are blended at once.
+void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const YBlendForm& form) {
+    YPoint from{0, 0};
+    if (target.ClipBlit(dest, picture, from)) return;
+    ShareRows(dest, [&](const YRect& part) {
+        BlendFormRows(target, part, {from.x, from.y + (part.top - dest.top)}, form);
+    });
 }
 
 // Whether the two bitmaps' pixel blocks share any address.

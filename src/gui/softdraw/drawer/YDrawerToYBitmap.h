@@ -42,7 +42,7 @@ public:
     // At full alpha, a picture is laid out into its form on first use and blended from it, with the
     // pixels BitBlt gives, when the form holds at most kBlendFormPixels pixels (rows that repeat
     // held once: a large panel's stretched middle takes a row); otherwise it is blitted.
-    static constexpr int64_t kBlendFormPixels = int64_t{1} << 16;
+    static constexpr int64_t kBlendFormPixels = int64_t{1} << 17;
     void BlendKeptPicture(const YRect& dest, const YBitmap& picture, YBlendForm& form, uint8_t alpha) override;
     void AlphaMask(const YRect& dest, const YAlphaMask& mask, const YPoint& maskPoint, const YColor& color,
                    int32_t mode) override;

@@ -253,13 +253,27 @@ struct OpOpaqueSurface {
     }
 };
 
+// Rectangles this narrow or narrower have the rows below them asked for ahead, this many rows down.
+constexpr int32_t kNarrowColumnPixels = 4;
+constexpr int32_t kColumnRowsAhead = 16;
+
 // A filled rectangle in the rule of a mode, row by row inside the clip.
 template <class Op> void FillRectangleRoutine(YBitmap& target, YRect rect, const YColor& color) {
     YColor* pixels = target.GetPixels();
     if (!pixels || target.ClipRectangle(rect)) return;
     const int64_t width = target.GetWidth();
-    for (int32_t y = rect.top; y <= rect.bottom; ++y)
-        ApplyRun<Op>(pixels + y * width + rect.left, rect.right - rect.left + 1, color, color.alpha);
+    const int32_t count = rect.right - rect.left + 1;
+    // A narrow column (a grid line) meets a new page in every row, where the processor's own
+    // prefetching stops: its pixels some rows down are asked for ahead.
+    if (count <= kNarrowColumnPixels) {
+        for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+            YColor* row = pixels + y * width + rect.left;
+            if (y + kColumnRowsAhead <= rect.bottom) __builtin_prefetch(row + kColumnRowsAhead * width, 1);
+            ApplyRun<Op>(row, count, color, color.alpha);
+        }
+        return;
+    }
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) ApplyRun<Op>(pixels + y * width + rect.left, count, color, color.alpha);
 }
 
 // The scan-line fill of an edge list in the rule of a mode; the list comes back sorted.
