@@ -777,7 +777,7 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
         {{64, 130}, {0, -50, 63, 79}, {0, 0, 79, 39}, 255, rows("a", 'b', 65, "") + std::string(64, 'c')},
         // More pixels than a form holds, but a panel's few rows.
         {{400, 300}, {-150, -255, 249, 44}, {0, 0, 79, 39}, 255, rows("abc", 'd', 290, "efghijk")},
-        // A whole window's panel, whose halves are blended at once, the lower from its own first row.
+        // A whole window's panel, whose rows are shared out, each part from its own first row.
         {{1024, 600}, {0, -3, 1023, 596}, {0, 0, 1023, 599}, 255, rows("abc", 'd', 294, "e") + std::string(300, 'f') + "gh",
          {1024, 600}},
     };

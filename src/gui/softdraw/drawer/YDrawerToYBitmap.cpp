@@ -277,7 +277,7 @@ void BlendFormRows(YBitmap& target, const YRect& dest, YPoint from, const YBlend
 
 // Blends the form's picture with its corner at the rectangle's, clipped to the target; the pixels
 // are BitBltKernel<OpAlphaBlend>'s at full alpha. Each pixel depends on itself alone, so a large
-// rectangle's halves are blended at once.
+// rectangle's rows are shared out between the drawer's helpers.
 void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const YBlendForm& form) {
     YPoint from{0, 0};
     if (target.ClipBlit(dest, picture, from)) return;
