@@ -202,16 +202,28 @@ const YPluginTile::Measure::Known* YPluginTile::Measure::FindKnown(const Known& 
 
 // --- The grid ---
 
+namespace {
+
+bool LiesApart(const YRect& a, const YRect& b) {
+    return a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom;
+}
+
+} // namespace
+
 void YPluginTileGrid::Arrange(YRect& area) {
     YGridLayout::Arrange(area);
+    // The tiles lie inside their body: a body out of view has none in view, and the others'
+    // places in the window follow from the body's.
     const YRect view = m_view.GetRectInWindow();
+    const YRect body = GetControl()->GetRectInWindow();
+    if (body.IsEmpty() || LiesApart(body, view)) return;
     for (YControl* child : GetChildren()) {
         auto* tile = dynamic_cast<YPluginTile*>(child);
         if (!tile || tile->HasContents() || !tile->IsVisible()) continue;
-        const YRect rect = tile->GetRectInWindow();
-        if (rect.IsEmpty() || rect.right < view.left || rect.left > view.right || rect.bottom < view.top ||
-            rect.top > view.bottom)
-            continue;
+        YRect rect = tile->GetClientRect();
+        const YPoint offset = tile->GetOffsetInParent();
+        rect.Offset(body.left + offset.x, body.top + offset.y);
+        if (rect.IsEmpty() || LiesApart(rect, view)) continue;
         // The body lays its tiles out next.
         tile->EnsureContents(false);
     }

@@ -1,6 +1,8 @@
 #include "MainWindowSupport.h"
 
 #include "fixtures/DemoServer.h"
+#include "gui/controls/YScrollBar.h"
+#include "gui/controls/YScrollerContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <thread>
 #include <chrono>
@@ -267,6 +270,54 @@ TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LazyTiles, testing::Values(1, 2));
+
+TEST_F(PluginPictures, ScrollingBuildsTheTilesThatComeIntoViewAndNoOthers) {
+    // Ten categories of eight tiles: most lie wholly below the view at first.
+    std::string definition = "<installer>";
+    for (int category = 0; category < 10; ++category) {
+        definition += "<category name=\"Group " + std::to_string(category) + "\" columns=\"4\">";
+        for (int i = 0; i < 8; ++i) definition += "<item name=\"Plug-in " + std::to_string(category * 8 + i) + "\"/>";
+        definition += "</category>";
+    }
+    Build(definition + "</installer>");
+    const YRect view = window->GetPluginList()->GetRectInWindow();
+    const auto inView = [&view](const TilePlace& place) {
+        return place.rect.top <= view.bottom && place.rect.bottom >= view.top;
+    };
+    std::vector<TilePlace> before = TilePlaces(*window);
+    ASSERT_EQ(before.size(), 80u);
+    for (const TilePlace& place : before) EXPECT_EQ(place.built, inView(place)) << place.rect.top;
+    ASSERT_FALSE(before.back().built);
+
+    // Scrolled through its bar, the list is laid out again: the tiles that came into view have
+    // their controls, laid out inside them; those never in view still wait. Half way down the
+    // view cuts through a category; at the end it shows the last tile.
+    YScrollBar& bar = *window->GetPluginList()->GetVerticalBar();
+    bar.SetPosition(std::numeric_limits<int32_t>::max(), false);
+    const int32_t end = bar.GetPosition();
+    ASSERT_GT(end, 0);
+    bar.SetPosition(0, false);
+    for (const int32_t position : {end / 2 + 7, end}) {
+        bar.SetPosition(position, true);
+        const std::vector<TilePlace> scrolled = TilePlaces(*window);
+        ASSERT_EQ(scrolled.size(), before.size());
+        size_t waiting = 0;
+        for (size_t i = 0; i < scrolled.size(); ++i) {
+            EXPECT_EQ(scrolled[i].built, before[i].built || inView(scrolled[i])) << position << " " << i;
+            waiting += !scrolled[i].built;
+        }
+        EXPECT_GT(waiting, 0u);
+        before = scrolled;
+    }
+    ASSERT_TRUE(before.back().built);
+    const YRect tile = before.back().rect;
+    for (const YControl* child : Tile(79).tile->GetChildren()) {
+        const YRect rect = child->GetRectInWindow();
+        EXPECT_FALSE(rect.IsEmpty());
+        EXPECT_TRUE(rect.left >= tile.left && rect.right <= tile.right && rect.top >= tile.top &&
+                    rect.bottom <= tile.bottom);
+    }
+}
 
 TEST_F(PluginPictures, ALongListDecodesEveryPictureOnceWhicheverThreadReadsOrDecodesIt) {
     // 100 pictures of their own colours, one without a file name, two unreadable (one for each end
