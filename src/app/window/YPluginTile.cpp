@@ -85,6 +85,8 @@ YPluginTile::Measure::Measure(YPluginTile& tile, YLayout& margins, YPluginPictur
                               YStatic& stateText)
     : m_tile(tile), m_margins(margins), m_picture(picture), m_caption(caption), m_stateText(stateText) {}
 
+YPluginTile::Measure::~Measure() = default;
+
 namespace {
 
 // The drawer a caption control measures with (as YCaptionControl does): its window painter's,
@@ -120,6 +122,18 @@ bool FlatCaptionExtent(const YSharedText& caption, YDrawer& drawer, YSize& exten
 
 } // namespace
 
+YDrawer& YPluginTile::Measure::CaptionDrawer() {
+    const YDrawerStyle* style = DrawerStyleFor(m_caption);
+    const uint8_t state = m_caption.GetPaintState();
+    const bool painted = m_caption.GetWindowPainter() != nullptr;
+    if (painted || !m_drawer || style != m_drawerStyle || state != m_drawerState) {
+        m_drawer = MeasuringDrawerFor(m_caption);
+        m_drawerStyle = painted ? nullptr : style;
+        m_drawerState = state;
+    }
+    return *m_drawer;
+}
+
 YSize YPluginTile::Measure::CaptionSize(const YPluginTileLook& look, YSharedText& shown) {
     const bool made = look.caption && look.caption->Get();
     const bool runs = !made && look.captionRuns && look.captionRuns->plain;
@@ -127,9 +141,9 @@ YSize YPluginTile::Measure::CaptionSize(const YPluginTileLook& look, YSharedText
     YSize extent;
     bool flat = false;
     if (made || runs) {
-        const std::unique_ptr<YDrawer> drawer = MeasuringDrawerFor(m_caption);
-        flat = runs || FlatCaptionExtent(shown, *drawer, extent);
-        if (runs) extent = TileCaptionExtent(*look.captionRuns, *drawer);
+        YDrawer& drawer = CaptionDrawer();
+        flat = runs || FlatCaptionExtent(shown, drawer, extent);
+        if (runs) extent = TileCaptionExtent(*look.captionRuns, drawer);
     }
     if (flat)
         for (const CaptionByExtent& known : m_captions)

@@ -83,6 +83,7 @@ public:
     // tile: a hidden tile of the list whose contents are built; margins: its first layout, which
     // every tile has from the start; the three controls are its own.
     Measure(YPluginTile& tile, YLayout& margins, YPluginPicture& picture, YStatic& caption, YStatic& stateText);
+    ~Measure();
     // The content size (inside the tile's margins) of a tile with the look.
     YSize ContentSize(const YPluginTileLook& look);
 
@@ -101,6 +102,8 @@ private:
     // The measuring caption's minimal size with the look's caption; shown: the caption that the
     // measuring caption is to show for the look (made from the runs when there is none yet).
     YSize CaptionSize(const YPluginTileLook& look, YSharedText& shown);
+    // The drawer the measuring caption measures with, as the caption makes it for its own measure.
+    YDrawer& CaptionDrawer();
     YPluginTile& m_tile;
     YLayout& m_margins;
     YPluginPicture& m_picture;
@@ -116,6 +119,11 @@ private:
         YSize size;
     };
     std::vector<CaptionByExtent> m_captions;
+    // A drawer without a window painter only asks the style for fonts: it is kept while the
+    // caption's style and state stay the same (one with a window painter is made for each use).
+    std::unique_ptr<YDrawer> m_drawer;
+    const void* m_drawerStyle = nullptr;
+    uint8_t m_drawerState = 0;
 };
 
 // A category's grid of tiles: once the tiles have their places, those that lie in the list's view
