@@ -411,17 +411,20 @@ template <class V> int32_t BlendSourceRowOf(YColor* out, const YColor* in, int32
                                   : BlendSourceRun<V, false>(out, in, count, alpha);
 }
 
+// One vector of the Add rule, at out and in.
+template <class V, bool kFull> void AddSourceVector(YColor* out, const YColor* in, typename V::T global) {
+    const typename V::T s = InRegister(V::Load(in));
+    if constexpr (kFull && V::kHasShuffle)
+        V::Store(out, AddScaledOwnAlpha<V>(V::Load(out), s));
+    else
+        V::Store(out, AddScaled<V>(V::Load(out), s, SourceWeights<kFull, V>(s, global)));
+}
+
 template <class V, bool kFull>
 int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     const typename V::T global = V::Set32(alpha & 255u);
     int32_t done = 0;
-    for (; done + V::kPixels <= count; done += V::kPixels) {
-        const typename V::T s = InRegister(V::Load(in + done));
-        if constexpr (kFull && V::kHasShuffle)
-            V::Store(out + done, AddScaledOwnAlpha<V>(V::Load(out + done), s));
-        else
-            V::Store(out + done, AddScaled<V>(V::Load(out + done), s, SourceWeights<kFull, V>(s, global)));
-    }
+    for (; done + V::kPixels <= count; done += V::kPixels) AddSourceVector<V, kFull>(out + done, in + done, global);
     return done;
 }
 template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
@@ -430,20 +433,29 @@ template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t
 }
 
 // Rows of the Add rule, the vectors of V and then of W (the same type, or a narrower one for the
-// row's tail): a rectangle blitted into a wider picture (a tile into a window) pays the choice of
-// routine once, not once per row.
+// row's tail). A rectangle blitted into a wider picture (a tile into a window) has rows of only a
+// few vectors: the routine, its constants and each row's share of the vectors are settled once for
+// all rows.
+template <class V, class W, bool kFull>
+int32_t AddSourceRows(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                      int32_t rows, uint32_t alpha) {
+    const typename V::T global = V::Set32(alpha & 255u);
+    const typename W::T narrowGlobal = W::Set32(alpha & 255u);
+    const int32_t wide = count - count % V::kPixels;
+    const int32_t done = std::is_same_v<V, W> ? wide : wide + (count - wide) / W::kPixels * W::kPixels;
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        for (int32_t x = 0; x < wide; x += V::kPixels) AddSourceVector<V, kFull>(out + x, in + x, global);
+        if constexpr (!std::is_same_v<V, W>)
+            for (int32_t x = wide; x < done; x += W::kPixels)
+                AddSourceVector<W, kFull>(out + x, in + x, narrowGlobal);
+    }
+    return done;
+}
 template <class V, class W>
 int32_t AddSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
                         int32_t rows, uint32_t alpha) {
-    const bool full = (alpha & 255u) == 255u;
-    int32_t done = 0;
-    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
-        done = full ? AddSourceRun<V, true>(out, in, count, alpha) : AddSourceRun<V, false>(out, in, count, alpha);
-        if constexpr (!std::is_same_v<V, W>)
-            done += full ? AddSourceRun<W, true>(out + done, in + done, count - done, alpha)
-                         : AddSourceRun<W, false>(out + done, in + done, count - done, alpha);
-    }
-    return done;
+    return (alpha & 255u) == 255u ? AddSourceRows<V, W, true>(out, outStride, in, inStride, count, rows, alpha)
+                                  : AddSourceRows<V, W, false>(out, outStride, in, inStride, count, rows, alpha);
 }
 
 // Rows of the AlphaBlend rule, the vectors of V and then of W, each narrow row's target asked for
