@@ -104,6 +104,7 @@ struct Vec256 {
     static bool NoneOf(T v, T mask) { return _mm256_testz_si256(v, mask) != 0; }
     static bool AllOf(T v, T mask) { return _mm256_testc_si256(v, mask) != 0; }
     template <int n> static T Right16(T v) { return _mm256_srli_epi16(v, n); }
+    template <int n> static T Left16(T v) { return _mm256_slli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm256_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm256_slli_epi32(v, n); }
     static T Select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
@@ -148,6 +149,7 @@ struct Vec512 {
     static bool NoneOf(T v, T mask) { return _mm512_test_epi32_mask(v, mask) == 0; }
     static bool AllOf(T v, T mask) { return _mm512_cmpeq_epi32_mask(_mm512_and_si512(v, mask), mask) == 0xFFFF; }
     template <int n> static T Right16(T v) { return _mm512_srli_epi16(v, n); }
+    template <int n> static T Left16(T v) { return _mm512_slli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm512_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm512_slli_epi32(v, n); }
     static T Select(T mask, T a, T b) { return _mm512_mask_blend_epi8(_mm512_movepi8_mask(mask), b, a); }
@@ -302,20 +304,18 @@ template <class V> typename V::T AddScaled(typename V::T d, typename V::T s, typ
     return V::AddSaturated8(d, V::Or(low, high));
 }
 
-// The Add rule at full global alpha, where a' is the source's own alpha byte, with the weights
-// shuffled into place and the even bytes' products taken as high halves: (a x 256) x (s + 1) >> 16
-// is (a x (s + 1)) >> 8 exactly, so that half needs no shift, and the whole step uses half the
-// shifts and multiplies of the general form.
+// The Add rule at full global alpha, where a' is the source's own alpha byte. Every product is
+// taken as a high half against a x 256, shuffled into both 16-bit lanes of its pixel: (a x 256) x
+// (s + 1) >> 16 is (a x (s + 1)) >> 8 exactly. The even bytes are masked in place; the green byte
+// is shuffled down into its lane, with 0 in the alpha's lane, so that the alpha byte gains
+// nothing; its product goes back up by one shift. One weight vector serves both halves.
 template <class V> typename V::T AddScaledOwnAlpha(typename V::T d, typename V::T s) {
     using T = typename V::T;
-    const T even = V::Set32(kEvenBytes);
     const T one = V::Set32(0x00010001u);
-    // a x 256 in both 16-bit lanes of a pixel; a in the green lane, 0 in the alpha lane (a shift,
-    // which leaves the shuffle unit to the other).
     const T alphaHigh = V::Shuffle8(s, V::SetHalves32(0x03800380u, 0x07800780u, 0x0B800B80u, 0x0F800F80u));
-    const T alphaGreen = V::template Right32<24>(s);
-    const T low = V::MulHigh16(V::Add16(V::And(s, even), one), alphaHigh);
-    const T high = V::AndNot(even, V::Mul16(V::Add16(V::template Right16<8>(s), one), alphaGreen));
+    const T green = V::Shuffle8(s, V::SetHalves32(0x80808001u, 0x80808005u, 0x80808009u, 0x8080800Du));
+    const T low = V::MulHigh16(V::Add16(V::And(s, V::Set32(kEvenBytes)), one), alphaHigh);
+    const T high = V::template Left16<8>(V::MulHigh16(V::Add16(green, one), alphaHigh));
     return V::AddSaturated8(d, V::Or(low, high));
 }
 
@@ -411,17 +411,20 @@ template <class V> int32_t BlendSourceRowOf(YColor* out, const YColor* in, int32
                                   : BlendSourceRun<V, false>(out, in, count, alpha);
 }
 
+// One vector of the Add rule, at out and in.
+template <class V, bool kFull> void AddSourceVector(YColor* out, const YColor* in, typename V::T global) {
+    const typename V::T s = InRegister(V::Load(in));
+    if constexpr (kFull && V::kHasShuffle)
+        V::Store(out, AddScaledOwnAlpha<V>(V::Load(out), s));
+    else
+        V::Store(out, AddScaled<V>(V::Load(out), s, SourceWeights<kFull, V>(s, global)));
+}
+
 template <class V, bool kFull>
 int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     const typename V::T global = V::Set32(alpha & 255u);
     int32_t done = 0;
-    for (; done + V::kPixels <= count; done += V::kPixels) {
-        const typename V::T s = InRegister(V::Load(in + done));
-        if constexpr (kFull && V::kHasShuffle)
-            V::Store(out + done, AddScaledOwnAlpha<V>(V::Load(out + done), s));
-        else
-            V::Store(out + done, AddScaled<V>(V::Load(out + done), s, SourceWeights<kFull, V>(s, global)));
-    }
+    for (; done + V::kPixels <= count; done += V::kPixels) AddSourceVector<V, kFull>(out + done, in + done, global);
     return done;
 }
 template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
@@ -430,20 +433,29 @@ template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t
 }
 
 // Rows of the Add rule, the vectors of V and then of W (the same type, or a narrower one for the
-// row's tail): a rectangle blitted into a wider picture (a tile into a window) pays the choice of
-// routine once, not once per row.
+// row's tail). A rectangle blitted into a wider picture (a tile into a window) has rows of only a
+// few vectors: the routine, its constants and each row's share of the vectors are settled once for
+// all rows.
+template <class V, class W, bool kFull>
+int32_t AddSourceRows(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                      int32_t rows, uint32_t alpha) {
+    const typename V::T global = V::Set32(alpha & 255u);
+    const typename W::T narrowGlobal = W::Set32(alpha & 255u);
+    const int32_t wide = count - count % V::kPixels;
+    const int32_t done = std::is_same_v<V, W> ? wide : wide + (count - wide) / W::kPixels * W::kPixels;
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        for (int32_t x = 0; x < wide; x += V::kPixels) AddSourceVector<V, kFull>(out + x, in + x, global);
+        if constexpr (!std::is_same_v<V, W>)
+            for (int32_t x = wide; x < done; x += W::kPixels)
+                AddSourceVector<W, kFull>(out + x, in + x, narrowGlobal);
+    }
+    return done;
+}
 template <class V, class W>
 int32_t AddSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
                         int32_t rows, uint32_t alpha) {
-    const bool full = (alpha & 255u) == 255u;
-    int32_t done = 0;
-    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
-        done = full ? AddSourceRun<V, true>(out, in, count, alpha) : AddSourceRun<V, false>(out, in, count, alpha);
-        if constexpr (!std::is_same_v<V, W>)
-            done += full ? AddSourceRun<W, true>(out + done, in + done, count - done, alpha)
-                         : AddSourceRun<W, false>(out + done, in + done, count - done, alpha);
-    }
-    return done;
+    return (alpha & 255u) == 255u ? AddSourceRows<V, W, true>(out, outStride, in, inStride, count, rows, alpha)
+                                  : AddSourceRows<V, W, false>(out, outStride, in, inStride, count, rows, alpha);
 }
 
 // Rows of the AlphaBlend rule, the vectors of V and then of W, each narrow row's target asked for
