@@ -11,7 +11,9 @@
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/drawer/YPointArray.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -76,6 +78,23 @@ using YEnvelopeLayerShape = YBlendShape;
 void PaintEnvelopeLayers(YDrawer& drawer, const YRect& pointsClip, const std::vector<YEnvelopeLayerShape>& points,
                          const YRect& handlesClip, const std::vector<YEnvelopeLayerShape>& handles, bool batched);
 
+// The rows that a run of consecutive points or handles reaches: the least and the greatest of the
+// rows added.
+struct YEnvelopeRowRun {
+    // Points or handles to a run.
+    static constexpr size_t kLength = 32;
+
+    int64_t top = std::numeric_limits<int64_t>::max();
+    int64_t bottom = std::numeric_limits<int64_t>::min();
+
+    void Add(int64_t row) {
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+    }
+    // Whether every row added lies above `above` or below `below`.
+    bool Misses(int64_t above, int64_t below) const { return bottom < above || top > below; }
+};
+
 // What the envelope graph's paint keeps between paints: the envelope as last copied (its points are
 // reused), and what the last preparation worked out for drawing: the clip, the plot's columns and
 // rows in it, the colours, the curve's samples, the area's outline, the sizes of the points'
@@ -98,6 +117,11 @@ struct YEnvelopePaintCache {
     std::vector<double> samples;
     // The copy's points in pixels, unrounded, side by side: every band reads them all.
     std::vector<double> pixelX, pixelY;
+    // The columns and rows of the points' pixels: pixelX rounded half up, pixelY rounded.
+    std::vector<int32_t> pixelColumn, pixelRow;
+    // The rows of the points (rounded) and of the handles' reach, run by run: a band passes by the
+    // runs outside its rows instead of walking every point.
+    std::vector<YEnvelopeRowRun> pointRuns, handleRuns;
     YPointArrayF area;
     // Nothing is drawn unless set.
     bool drawn = false;

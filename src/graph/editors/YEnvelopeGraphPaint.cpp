@@ -32,6 +32,15 @@ int32_t Round(double v) {
     return static_cast<int32_t>(rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole);
 }
 
+// The column of the pixel that holds x: std::floor(x + 0.5) as an integer, worked out inline within
+// the 32-bit range (the library's floor is a call here); beyond it, and for NaN, floor itself.
+int32_t ColumnOf(double x) {
+    const double v = x + 0.5;
+    if (!(std::fabs(v) < 0x1p31)) return static_cast<int32_t>(std::floor(v));
+    const auto whole = static_cast<int32_t>(v);
+    return static_cast<double>(whole) > v ? whole - 1 : whole;
+}
+
 void ReplaceAll(YString& text, const char* placeholder, const YString& value) {
     const YString key = YString::FromCString(placeholder);
     for (int32_t at = text.Find(key); at >= 0; at = text.Find(key)) {
@@ -58,6 +67,38 @@ YEnvelopeLayerShape CircleShape(YPoint centre, int32_t radius, YColor color, YEn
 // Whether what lies within `reach` rows of row y meets the rows.
 bool Meets(YRowSpan rows, int32_t y, int32_t reach) {
     return int64_t{y} + reach >= rows.top && int64_t{y} - reach <= rows.bottom;
+}
+
+constexpr size_t kRunLength = YEnvelopeRowRun::kLength;
+
+// The runs over `count` items, each run of kRunLength items.
+void ResetRuns(std::vector<YEnvelopeRowRun>& runs, size_t count) { runs.assign((count + kRunLength - 1) / kRunLength, {}); }
+
+// The rows that the handles reach, run by run.
+void AddHandleRuns(YEnvelopePaintCache& cache) {
+    ResetRuns(cache.handleRuns, cache.handles.size());
+    for (size_t i = 0; i < cache.handles.size(); ++i) {
+        const YEnvelopeLayerShape& s = cache.handles[i];
+        const int64_t reach = std::abs(int64_t{s.radius}) + 2;
+        cache.handleRuns[i / kRunLength].Add(s.centre.y - reach);
+        cache.handleRuns[i / kRunLength].Add(s.centre.y + reach);
+    }
+}
+
+// The rows of the points, run by run.
+void AddPointRuns(YEnvelopePaintCache& cache) {
+    const std::vector<int32_t>& rows = cache.pixelRow;
+    ResetRuns(cache.pointRuns, rows.size());
+    for (size_t run = 0; run < cache.pointRuns.size(); ++run) {
+        const size_t first = run * kRunLength, end = std::min(first + kRunLength, rows.size());
+        int32_t top = rows[first], bottom = rows[first];
+        for (size_t i = first + 1; i < end; ++i) {
+            top = std::min(top, rows[i]);
+            bottom = std::max(bottom, rows[i]);
+        }
+        cache.pointRuns[run].Add(top);
+        cache.pointRuns[run].Add(bottom);
+    }
 }
 
 // From this many shapes the layers go to the drawer as one batch, which the software drawer paints
@@ -127,11 +168,16 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     const auto count = static_cast<size_t>(copy.GetCount());
     cache.pixelX.resize(count);
     cache.pixelY.resize(count);
+    cache.pixelColumn.resize(count);
+    cache.pixelRow.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const YEnvelopePoint& p = copy.GetPoint(static_cast<int32_t>(i));
         cache.pixelX[i] = XToPixel(p.x);
         cache.pixelY[i] = YToPixel(p.y);
+        cache.pixelColumn[i] = ColumnOf(cache.pixelX[i]);
+        cache.pixelRow[i] = Round(cache.pixelY[i]);
     }
+    AddPointRuns(cache);
     std::vector<double>& samples = cache.samples;
     samples.resize(static_cast<size_t>(n));
     const double x0 = PixelToX(editor, left, false), x1 = PixelToX(editor, right, false);
@@ -196,6 +242,7 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
             handles.push_back(CircleShape(centre, radius, line, YEnvelopeLayerShape::kRing));
         }
     }
+    if (!kept) AddHandleRuns(cache);
     if (m_envelope->kind == 0) cache.handlesKey = key;
     cache.pointsClip = Intersect(saved, editor.GetCompanionArea());
     cache.batched = cache.pointShapes + handles.size() >= kTiledShapes;
@@ -217,8 +264,14 @@ void YEnvelopeGraph::PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSp
     thread_local std::vector<YEnvelopeLayerShape> points, handles;
     CollectPoints(cache, rows, points);
     handles.clear();
-    for (const YEnvelopeLayerShape& s : cache.handles)
-        if (Meets(rows, s.centre.y, std::abs(s.radius) + 2)) handles.push_back(s);
+    for (size_t run = 0; run < cache.handleRuns.size(); ++run) {
+        if (cache.handleRuns[run].Misses(rows.top, rows.bottom)) continue;
+        const size_t end = std::min((run + 1) * kRunLength, cache.handles.size());
+        for (size_t i = run * kRunLength; i < end; ++i) {
+            const YEnvelopeLayerShape& s = cache.handles[i];
+            if (Meets(rows, s.centre.y, std::abs(s.radius) + 2)) handles.push_back(s);
+        }
+    }
     PaintEnvelopeLayers(drawer, cache.pointsClip, points, cache.clip, handles, cache.batched);
 }
 
@@ -266,8 +319,8 @@ void YEnvelopeGraph::AddRowWeights(YRowWeights& weights) const {
     if (cache.layers) {
         const int64_t t = std::abs(cache.barHalf), u = std::abs(cache.endHalf), r = std::abs(cache.radius);
         const int64_t bar = 2 * std::abs(int64_t{cache.minHalf}) + 1;
-        for (const double y : cache.pixelY) {
-            const int64_t py = Round(y);
+        for (const int32_t row : cache.pixelRow) {
+            const int64_t py = row;
             sums.Add(py - u, py + u, kShapePixelWeight * 2 * (2 * t + 1));
             sums.Add(py - t, py + t, kShapePixelWeight * bar);
             sums.Add(py - r, py + r, kShapePixelWeight * (2 * r + 1));
@@ -302,9 +355,9 @@ void YEnvelopeGraph::PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cach
     bool ended = false;
     const std::vector<double>& pixelX = cache.pixelX;
     const std::vector<double>& pixelY = cache.pixelY;
+    const std::vector<int32_t>& columns = cache.pixelColumn;
     for (size_t i = 0; i + 1 < pixelX.size(); ++i) {
-        const auto a = static_cast<int32_t>(std::floor(pixelX[i] + 0.5));
-        const auto b = static_cast<int32_t>(std::floor(pixelX[i + 1] + 0.5));
+        const int32_t a = columns[i], b = columns[i + 1];
         if (b < 0 || a >= plotRight) continue;
         const int32_t s = std::clamp(a, left, right), e = std::clamp(b, left, right);
         strip.clear();
@@ -337,8 +390,15 @@ void YEnvelopeGraph::CollectPoints(const YEnvelopePaintCache& cache, YRowSpan ro
     const double xlo = cache.selection[0], ylo = cache.selection[1], xhi = cache.selection[2], yhi = cache.selection[3];
     const int32_t t = cache.barHalf, u = cache.endHalf, minHalf = cache.minHalf;
     const YColor line = cache.line;
+    const int64_t above = int64_t{rows.top} - cache.reach, below = int64_t{rows.bottom} + cache.reach;
+    constexpr auto kRun = static_cast<int32_t>(kRunLength);
     for (int32_t i = 0; i < copy.GetCount(); ++i) {
-        const int32_t py = Round(cache.pixelY[static_cast<size_t>(i)]);
+        // A run of points that lies wholly beyond the rows is passed by at once.
+        if (i % kRun == 0 && cache.pointRuns[static_cast<size_t>(i / kRun)].Misses(above, below)) {
+            i += kRun - 1;
+            continue;
+        }
+        const int32_t py = cache.pixelRow[static_cast<size_t>(i)];
         if (!Meets(rows, py, cache.reach)) continue;
         const YEnvelopePoint& p = copy.GetPoint(i);
         const int32_t px = Round(cache.pixelX[static_cast<size_t>(i)]);
