@@ -2,7 +2,9 @@
 // buttons, splitters with their cells, in 100 panels) on a private Xvfb, painted by the shipped
 // style: built from its description, laid out and painted, beside the same tree made of plain
 // containers of the same element kinds; 100,000 mouse moves over each; and a full repaint beside a
-// plain XShmPutImage of a ready buffer (the floor; goal: at most 2 times the floor).
+// plain XShmPutImage of a ready buffer of the window's own size (the floor; goal: at most 2 times
+// the floor). The controls' minimal sizes lay their window out wider than the screen; the plain
+// containers' window keeps the screen's width.
 
 #include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
@@ -193,12 +195,22 @@ BENCHMARK(BM_FullRepaint_StandardControls)->Unit(benchmark::kMillisecond)->UseRe
 void BM_FullRepaint_PlainContainers(benchmark::State& state) { FullRepaint(state, true); }
 BENCHMARK(BM_FullRepaint_PlainContainers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainXShmPutImage(benchmark::State& state) {
+// The floor puts a frame of the repainted window's own size on it: the standard controls lay their
+// window out wider than the screen, the plain containers do not, and the server clips the puts of
+// the floor and of the repaint alike.
+void PutFloor(benchmark::State& state, bool plain) {
     Display& d = Display::Get();
-    std::unique_ptr<YControl> window = d.Ready() ? d.Open(d.plain) : nullptr;
-    d.screen.PutReadyFrames(state, window.get(), kWidth, kHeight);
+    std::unique_ptr<YControl> window = d.Ready() ? d.Open(plain ? d.plain : d.controls) : nullptr;
+    const YSize size = window ? window->GetSize() : YSize{kWidth, kHeight};
+    state.counters["width"] = size.width;
+    state.counters["height"] = size.height;
+    d.screen.PutReadyFrames(state, window.get(), size.width, size.height);
 }
+
+void BM_PlainXShmPutImage(benchmark::State& state) { PutFloor(state, false); }
 BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_PlainXShmPutImage_PlainContainers(benchmark::State& state) { PutFloor(state, true); }
+BENCHMARK(BM_PlainXShmPutImage_PlainContainers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool kRounds = bench::UseRounds();
 
@@ -223,19 +235,25 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
                         bench::TimeRatioOverRounds("BM_MouseMoves_StandardControls", "BM_MouseMoves_PlainContainers"))
                         .c_str());
     const double full = bench::SecondsOf(bench::FindRun(runs, "BM_FullRepaint_StandardControls"));
-    const double floor = bench::SecondsOf(bench::FindRun(runs, "BM_PlainXShmPutImage"));
+    const auto* floorRun = bench::FindRun(runs, "BM_PlainXShmPutImage");
+    const double floor = bench::SecondsOf(floorRun);
     if (full > 0 && floor > 0)
-        std::printf("Full repaint %.2f ms beside a plain XShmPutImage %.2f ms: %s times the floor (goal: <= 2)\n",
-                    full * 1e3, floor * 1e3,
+        std::printf("Full repaint %.2f ms beside a plain XShmPutImage of the same %.0f x %.0f frame %.2f ms: %s times "
+                    "the floor (goal: <= 2)\n",
+                    full * 1e3, bench::CounterOf(floorRun, "width"), bench::CounterOf(floorRun, "height"), floor * 1e3,
                     bench::RoundFigureText(bench::TimeRatioOverRounds("BM_FullRepaint_StandardControls",
                                                                       "BM_PlainXShmPutImage"))
                         .c_str());
     const double plainFull = bench::SecondsOf(bench::FindRun(runs, "BM_FullRepaint_PlainContainers"));
-    if (plainFull > 0 && floor > 0)
-        std::printf("Full repaint of the plain containers (the style's elements alone) %.2f ms: %s times the floor\n",
-                    plainFull * 1e3,
+    const auto* plainFloorRun = bench::FindRun(runs, "BM_PlainXShmPutImage_PlainContainers");
+    const double plainFloor = bench::SecondsOf(plainFloorRun);
+    if (plainFull > 0 && plainFloor > 0)
+        std::printf("Full repaint of the plain containers (the style's elements alone) %.2f ms beside the floor of "
+                    "their %.0f x %.0f frame %.2f ms: %s times the floor\n",
+                    plainFull * 1e3, bench::CounterOf(plainFloorRun, "width"),
+                    bench::CounterOf(plainFloorRun, "height"), plainFloor * 1e3,
                     bench::RoundFigureText(bench::TimeRatioOverRounds("BM_FullRepaint_PlainContainers",
-                                                                      "BM_PlainXShmPutImage"))
+                                                                      "BM_PlainXShmPutImage_PlainContainers"))
                         .c_str());
 });
 
