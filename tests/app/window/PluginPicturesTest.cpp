@@ -319,6 +319,67 @@ TEST_F(PluginPictures, ScrollingBuildsTheTilesThatComeIntoViewAndNoOthers) {
     }
 }
 
+TEST_F(PluginPictures, TilesNeverInViewAreSearchedSelectedAndCountedLikeTheOthers) {
+    std::string definition = "<installer>";
+    for (int category = 0; category < 10; ++category) {
+        definition += "<category name=\"Group " + std::to_string(category) + "\" columns=\"4\">";
+        for (int i = 0; i < 8; ++i) definition += "<item name=\"Plug-in " + std::to_string(category * 8 + i) + "\"/>";
+        definition += "</category>";
+    }
+    Build(definition + "</installer>");
+    // Read from the tree, in list order: asking the window for a tile's controls builds them.
+    std::vector<YPluginTile*> tiles;
+    for (YControl* body : window->GetPluginList()->GetInnerContainer()->GetChildren())
+        for (YControl* child : body->GetChildren())
+            if (auto* tile = dynamic_cast<YPluginTile*>(child)) tiles.push_back(tile);
+    ASSERT_EQ(tiles.size(), 80u);
+    const auto unbuilt = [&tiles] {
+        size_t count = 0;
+        for (const YPluginTile* tile : tiles) count += !tile->HasContents();
+        return count;
+    };
+    const size_t waiting = unbuilt();
+    ASSERT_GT(waiting, tiles.size() / 2);
+    ASSERT_FALSE(tiles.back()->HasContents());
+
+    // All: the tiles never in view are selected and counted without being built.
+    window->SelectAllPlugins();
+    EXPECT_EQ(CountShown(), "80");
+    EXPECT_TRUE(tiles.back()->toggled);
+    EXPECT_EQ(unbuilt(), waiting);
+    window->SelectNoPlugins();
+    EXPECT_EQ(CountShown(), "0");
+    // A search that matches mostly tiles not built yet: they are found by their names and come
+    // into view, where all is selected again.
+    ASSERT_FALSE(tiles[70]->HasContents());
+    window->GetSearchEdit()->SetText(YString("Plug-in 7"));
+    window->OnSearchChanged();
+    window->LayoutWindow();
+    std::vector<int32_t> shown;
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (YMainWindow::IsTileShown(tiles[i])) shown.push_back(static_cast<int32_t>(i));
+    const std::vector<int32_t> matching{7, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79};
+    EXPECT_EQ(shown, matching);
+    window->SelectAllPlugins();
+    EXPECT_EQ(CountShown(), "11");
+    EXPECT_FALSE(tiles[0]->toggled);
+    EXPECT_TRUE(tiles.back()->toggled);
+
+    // Scrolled to, the last tile is built and laid out as a shown tile, and a click on its
+    // caption takes it out of the selection.
+    window->OnClearSearch();
+    window->GetPluginList()->GetVerticalBar()->SetPosition(std::numeric_limits<int32_t>::max(), true);
+    ASSERT_TRUE(tiles.back()->HasContents());
+    EXPECT_TRUE(YMainWindow::IsTileShown(tiles.back()));
+    YPluginTileControls& last = Tile(79);
+    ASSERT_EQ(last.tile, tiles.back());
+    ASSERT_NE(last.caption, nullptr);
+    EXPECT_FALSE(last.caption->GetRectInWindow().IsEmpty());
+    last.caption->GetClickEvent(YControl::kClick).Fire(*last.caption);
+    EXPECT_FALSE(tiles.back()->toggled);
+    EXPECT_EQ(CountShown(), "10");
+}
+
 TEST_F(PluginPictures, ALongListDecodesEveryPictureOnceWhicheverThreadReadsOrDecodesIt) {
     // 100 pictures of their own colours, one without a file name, two unreadable (one for each end
     // the list is read from) and one whose data does not decode among those decoded ahead; every
