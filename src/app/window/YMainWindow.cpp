@@ -329,15 +329,19 @@ void YMainWindow::OnCloseClick() {
 // the walk over the plug-ins and one layout of the rows that stay shown.
 
 std::vector<uint8_t> YMainWindow::CurrentTilePlan() const {
+    // A tile still to be made will be shown.
     std::vector<uint8_t> plan(m_tiles.size(), 0);
-    for (size_t i = 0; i < m_tiles.size(); ++i) plan[i] = m_tiles[i].tile && m_tiles[i].tile->IsVisible();
+    for (const YPluginRecord& record : m_catalog.GetRecords()) {
+        const auto index = static_cast<size_t>(record.listIndex);
+        plan[index] = m_tiles[index].tile ? m_tiles[index].tile->IsVisible() : IsTileWaiting(record);
+    }
     return plan;
 }
 
 void YMainWindow::PlanPluginFilter(std::vector<uint8_t>& plan) {
     YStringHashMap<int8_t>& filter = m_catalog.GetCategoryFilter();
     for (YPluginRecord& record : m_catalog.GetRecords()) {
-        if (!m_tiles[static_cast<size_t>(record.listIndex)].tile || record.inHiddenCategory) continue;
+        if (record.categoryIndex < 0 || record.inHiddenCategory) continue;
         const int8_t* shown = filter.Lookup(record.category);
         plan[static_cast<size_t>(record.listIndex)] = !shown || *shown != 0;
     }
@@ -351,13 +355,16 @@ void YMainWindow::PlanSearchFilter(std::vector<uint8_t>& plan, std::vector<std::
     if (!m_categoryLabels.empty()) shownHeadings.back() = m_categoryLabels.back()->IsVisible();
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         const size_t index = static_cast<size_t>(record.listIndex);
-        YHelpButtonPanel* tile = m_tiles[index].tile;
-        if (!tile) continue;
+        if (record.categoryIndex < 0) continue;
         // A tile counts as shown when the plan shows it where it has been laid out and its
-        // ancestors are shown; only such tiles are matched against the text.
-        const YSize size = tile->GetSize();
-        const bool placed = plan[index] && size.width > 0 && size.height > 0 &&
-                            (!tile->GetParent() || tile->GetParent()->IsShownInTree());
+        // ancestors are shown; only such tiles are matched against the text. One still to be
+        // made lies where its body has been laid out.
+        YHelpButtonPanel* tile = m_tiles[index].tile;
+        const YControl* place = tile ? tile : m_grids[static_cast<size_t>(record.categoryIndex)]->GetControl();
+        const YSize size = place->GetSize();
+        const YControl* parent = tile ? tile->GetParent() : place;
+        const bool placed =
+            plan[index] && size.width > 0 && size.height > 0 && (!parent || parent->IsShownInTree());
         const bool shown = placed && record.name.FindNoCase(text) >= 0;
         plan[index] = shown;
         if (shown && record.categoryIndex >= 0) shownHeadings[static_cast<size_t>(record.categoryIndex)] = true;
@@ -369,8 +376,12 @@ void YMainWindow::PlanSearchFilter(std::vector<uint8_t>& plan, std::vector<std::
 void YMainWindow::ApplyTilePlan(const std::vector<uint8_t>& plan,
                                 const std::vector<std::pair<YControl*, bool>>& headings) {
     HoldLayout();
-    for (size_t i = 0; i < m_tiles.size(); ++i)
-        if (m_tiles[i].tile) m_tiles[i].tile->Show(plan[i] != 0);
+    // A tile still to be made is made when the plan hides it.
+    for (YPluginRecord& record : m_catalog.GetRecords()) {
+        const auto index = static_cast<size_t>(record.listIndex);
+        if (IsTileWaiting(record) && plan[index] == 0) MadeTile(record);
+        if (m_tiles[index].tile) m_tiles[index].tile->Show(plan[index] != 0);
+    }
     for (const auto& [heading, visible] : headings) heading->Show(visible);
     // Each filter lays the window out again, whether or not anything changed.
     Relayout();
@@ -453,8 +464,8 @@ void YMainWindow::HideHiddenCategory() {
     // The last heading stands for the hidden plug-ins (the definition lists their category last):
     // it goes whether or not the category lists any, and also when no category is marked hidden.
     for (YPluginRecord& record : m_catalog.GetRecords()) {
-        YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
-        if (tile && record.inHiddenCategory) tile->Show(false);
+        if (!record.inHiddenCategory) continue;
+        if (YHelpButtonPanel* tile = MadeTile(record)) tile->Show(false);
     }
     if (!m_categoryLabels.empty()) m_categoryLabels.back()->Show(false);
     Relayout();

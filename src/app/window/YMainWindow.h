@@ -24,6 +24,7 @@ class YCheckBox;
 class YEdit;
 class YHelpButtonPanel;
 class YLayout;
+class YPlacementLayout;
 class YPluginActionBar;
 class YScrollerContainer;
 class YSettingsTab;
@@ -113,8 +114,19 @@ struct YActionControls {
     YControl* addonsManual = nullptr;      // "Install manually/3rd party addons"
 };
 
-// One plug-in's tile and the controls in it; the controls inside the tile are null until the tile
-// first comes into view.
+// The room a tile still to be made needs in its grid's cell, and what it was measured with.
+struct YWaitingTileCell {
+    const void* style = nullptr; // null: not measured yet
+    uint32_t styleChanges = 0;
+    const YBitmap* picture = nullptr;
+    YSize pictureSize;
+    bool installed = false;
+    bool selected = false;
+    YSize cell;
+};
+
+// One plug-in's tile and the controls in it. The tile is null until its category first comes into
+// the list's view (or the window needs it), the controls inside it until the tile itself does.
 struct YPluginTileControls {
     YHelpButtonPanel* tile = nullptr;
     YPluginPicture* picture = nullptr;
@@ -128,6 +140,7 @@ struct YPluginTileControls {
     YSharedText captionText;
     YTileCaptionRuns captionRuns;
     bool installedShown = false;
+    YWaitingTileCell waitingCell;
 };
 
 // The main window: a tab set over the program's pages (plug-ins, addons, settings) and a "Close"
@@ -239,6 +252,12 @@ public:
     YPluginCatalog& GetCatalog() { return m_catalog; }
     // The tile of the plug-in with its controls, built now if it has not been in view yet.
     YPluginTileControls& GetTileControls(int32_t listIndex);
+    // The plug-in's tile as it stands: null while it is still to be made.
+    const YHelpButtonPanel* FindTile(int32_t listIndex) const {
+        return m_tiles.at(static_cast<size_t>(listIndex)).tile;
+    }
+    // The strip under a category's heading that holds its tiles.
+    YControl* GetCategoryBody(int32_t categoryIndex) const;
     // Every tile's controls (the documentation shows them all).
     void BuildAllTileContents();
     YMainWindowHost& GetHost() { return m_host; }
@@ -256,7 +275,19 @@ private:
     void BuildList();
     void BuildFilterRowEnd();
     void BuildSelectedCount();
+    // What a plug-in's row has from the start, with or without its tile: its caption's runs and
+    // its marks written to the settings.
+    void PrepareRow(YPluginRecord& record);
     void BuildTile(YControl* container, YLayout* grid, YPluginRecord& record);
+    // The tiles of a category, made now if they are still to come; layOut: placed in their body
+    // at once (outside the window's layout).
+    void MakeCategoryTiles(int32_t categoryIndex, bool layOut);
+    void MakeAllTiles();
+    // The room the tile of a plug-in still without one will need in its grid's cell.
+    YSize WaitingTileCell(int32_t listIndex);
+    // The tile of the record, made with its category's when it is still to come (not laid out).
+    YHelpButtonPanel* MadeTile(YPluginRecord& record);
+    bool IsTileWaiting(const YPluginRecord& record) const;
     // The controls inside a tile; the measuring tile's have no record (no clicks, no file).
     void BuildTileContents(YPluginTileControls& controls, YPluginRecord* record);
     void BuildMeasuringTile(YControl* container);
@@ -298,6 +329,13 @@ private:
     std::vector<YStatic*> m_categoryLabels;
     std::vector<YCheckBox*> m_categoryChecks;
     std::vector<YPluginTileControls> m_tiles;
+    // Each category's grid.
+    std::vector<YPluginTileGrid*> m_grids;
+    // A hidden tile without contents that measures tiles still to be made, with their looks.
+    YPluginTile* m_waitingTile = nullptr;
+    YPluginTileLook m_waitingLook;
+    // Its margins, scaled as the window was built: every tile gets them.
+    YPlacementLayout* m_tileMargins = nullptr;
     // The hidden tile that measures the tiles still without their controls.
     YPluginTileControls m_measuringTile;
     std::unique_ptr<YPluginTile::Measure> m_tileMeasure;

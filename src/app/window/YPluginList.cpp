@@ -18,6 +18,7 @@
 #include "gui/controls/YPanel.h"
 #include "gui/controls/YScrollerContainer.h"
 #include "gui/controls/YStatic.h"
+#include "gui/control/layouts/LayoutCells.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -83,6 +84,13 @@ YPluginTile* MakeTile(YControl* container, const YString& name, YPluginTile::Mea
     // The grid gives its rows the free height; a tile keeps its own.
     tile->layoutRatioY = 0;
     return tile;
+}
+
+// The fill and toggle of a tile as selected or not.
+void ShowTileSelection(YHelpButtonPanel& tile, bool selected) {
+    tile.toggled = selected;
+    tile.fillAlpha = selected ? YMainWindow::kSelectedAlpha : kUnselectedAlpha;
+    tile.fillColorIndex = selected ? 3 : 1;
 }
 
 } // namespace
@@ -207,7 +215,8 @@ void YMainWindow::BuildList() {
     std::vector<int32_t> tileCounts(m_catalog.GetCategories().size(), 0);
     for (const YPluginRecord& record : m_catalog.GetRecords())
         if (record.categoryIndex >= 0) ++tileCounts[static_cast<size_t>(record.categoryIndex)];
-    std::vector<YLayout*> grids;
+    std::vector<YPluginTileGrid*>& grids = m_grids;
+    grids.clear();
     for (const YPluginCategory& category : m_catalog.GetCategories()) {
         auto* heading = new YStatic(inner, YString(), MakeLaidOutCaption(category.name, 24), false);
         heading->SetFontIndex(kFontLarge3);
@@ -223,10 +232,24 @@ void YMainWindow::BuildList() {
         grids.push_back(new YPluginTileGrid(body, std::clamp(category.columns, 1, std::max(tiles, 1)), *m_list));
     }
     BuildMeasuringTile(inner);
+    // The tiles wait for their category to come into view; their rows are there from the start.
+    std::vector<std::vector<int32_t>> members(grids.size());
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         if (record.categoryIndex < 0) continue;
-        YLayout* grid = grids[static_cast<size_t>(record.categoryIndex)];
-        BuildTile(grid->GetControl(), grid, record);
+        PrepareRow(record);
+        members[static_cast<size_t>(record.categoryIndex)].push_back(record.listIndex);
+    }
+    for (size_t category = 0; category < grids.size(); ++category) {
+        if (members[category].empty()) continue;
+        YPluginTileGrid* grid = grids[category];
+        YPluginTileGrid::Waiting waiting;
+        waiting.count = members[category].size();
+        waiting.cell = [this, indices = members[category]](size_t place) { return WaitingTileCell(indices[place]); };
+        waiting.make = [this, grid, indices = std::move(members[category])] {
+            for (const int32_t index : indices)
+                BuildTile(grid->GetControl(), grid, m_catalog.GetRecords()[static_cast<size_t>(index)]);
+        };
+        grid->SetWaiting(std::move(waiting));
     }
     // The pictures last, in the same order: the tiles are built meanwhile, while the loader's
     // threads read the files, so that the window seldom has to wait for them.
@@ -293,6 +316,73 @@ void YMainWindow::BuildMeasuringTile(YControl* container) {
     tile->Show(false);
     m_tileMeasure = std::make_unique<YPluginTile::Measure>(*tile, *margins, *m_measuringTile.picture,
                                                            *m_measuringTile.caption, *m_measuringTile.stateText);
+    // Made as every tile is, never given contents.
+    m_waitingTile = MakeTile(container, YString(), m_tileMeasure.get(), [this] { return m_waitingLook; }, [] {});
+    m_waitingTile->pressedLook = true;
+    m_tileMargins = new YPlacementLayout(m_waitingTile, 8, 8, 8, 8);
+    m_waitingTile->Show(false);
+}
+
+void YMainWindow::PrepareRow(YPluginRecord& record) {
+    YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
+    // The caption is made with the tile's controls; until then the tile measures by its runs. One
+    // that needs its markup is made now.
+    controls.captionRuns = TileCaptionRuns(record.shownName, record.postfix, record.category);
+    if (!controls.captionRuns.plain)
+        MakeSharedFormattedText(controls.captionText, MakeTileCaption(record.shownName, record.postfix, record.category));
+    UpdateRecordRow(record);
+}
+
+YSize YMainWindow::WaitingTileCell(int32_t listIndex) {
+    YPluginTileControls& controls = m_tiles[static_cast<size_t>(listIndex)];
+    const YPluginEntry& entry = *m_catalog.GetRecords()[static_cast<size_t>(listIndex)].entry;
+    // As the tile will show the row once made: its selection and state text follow the entry.
+    YWaitingTileCell wanted;
+    wanted.style = &m_waitingTile->GetStyle();
+    wanted.styleChanges = m_waitingTile->GetStyleChanges();
+    wanted.picture = controls.bitmap.get();
+    if (wanted.picture) wanted.pictureSize = wanted.picture->GetSize();
+    wanted.installed = entry.IsInstalled();
+    wanted.selected = entry.IsSelected();
+    YWaitingTileCell& known = controls.waitingCell;
+    if (known.style == wanted.style && known.styleChanges == wanted.styleChanges && known.picture == wanted.picture &&
+        known.pictureSize == wanted.pictureSize && known.installed == wanted.installed &&
+        known.selected == wanted.selected)
+        return known.cell;
+    m_waitingLook = {controls.bitmap.get(), &controls.captionText, &controls.captionRuns, wanted.installed,
+                     wanted.selected};
+    ShowTileSelection(*m_waitingTile, wanted.selected);
+    m_waitingTile->InvalidateMinimalSizes();
+    wanted.cell = CellMinimum(m_waitingTile);
+    known = wanted;
+    return known.cell;
+}
+
+bool YMainWindow::IsTileWaiting(const YPluginRecord& record) const {
+    return record.categoryIndex >= 0 && !m_tiles[static_cast<size_t>(record.listIndex)].tile;
+}
+
+void YMainWindow::MakeCategoryTiles(int32_t categoryIndex, bool layOut) {
+    if (categoryIndex < 0 || categoryIndex >= static_cast<int32_t>(m_grids.size())) return;
+    YPluginTileGrid& grid = *m_grids[static_cast<size_t>(categoryIndex)];
+    if (!grid.HasWaiting()) return;
+    grid.MakeWaiting();
+    YControl* body = grid.GetControl();
+    if (layOut && body->GetSize().width > 0 && body->GetSize().height > 0) body->LayoutChildren();
+}
+
+void YMainWindow::MakeAllTiles() {
+    for (size_t category = 0; category < m_grids.size(); ++category)
+        MakeCategoryTiles(static_cast<int32_t>(category), true);
+}
+
+YControl* YMainWindow::GetCategoryBody(int32_t categoryIndex) const {
+    return m_grids.at(static_cast<size_t>(categoryIndex))->GetControl();
+}
+
+YHelpButtonPanel* YMainWindow::MadeTile(YPluginRecord& record) {
+    if (IsTileWaiting(record)) MakeCategoryTiles(record.categoryIndex, false);
+    return m_tiles[static_cast<size_t>(record.listIndex)].tile;
 }
 
 void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& record) {
@@ -313,16 +403,13 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     tile->textCallback = [this](const YString& name) { ShowCompatibilityWarning(name); };
     tile->text = record.name;
     grid->AddChild(tile);
-    // Built with the tile: its margins follow the scale the window is built at.
-    new YPlacementLayout(tile, 8, 8, 8, 8);
+    // Its margins follow the scale the window is built at, whenever the tile is made.
+    new YPlacementLayout(tile, *m_tileMargins);
     tile->pressedLook = true;
     controls.tile = tile;
-    // The caption is made with the tile's controls; until then the tile measures by its runs. One
-    // that needs its markup is made now.
-    controls.captionRuns = TileCaptionRuns(record.shownName, record.postfix, record.category);
-    if (!controls.captionRuns.plain)
-        MakeSharedFormattedText(controls.captionText, MakeTileCaption(record.shownName, record.postfix, record.category));
-    UpdateRecordRow(record);
+    // The row as it stands: the count of selected plug-ins counted the row already.
+    ShowTileSelection(*tile, record.entry->IsSelected());
+    controls.installedShown = record.entry->IsInstalled();
 }
 
 void YMainWindow::BuildTileContents(YPluginTileControls& controls, YPluginRecord* record) {
@@ -367,11 +454,14 @@ void YMainWindow::BuildTileContents(YPluginTileControls& controls, YPluginRecord
 
 YPluginTileControls& YMainWindow::GetTileControls(int32_t listIndex) {
     YPluginTileControls& controls = m_tiles.at(static_cast<size_t>(listIndex));
+    const YPluginRecord& record = m_catalog.GetRecords().at(static_cast<size_t>(listIndex));
+    if (IsTileWaiting(record)) MakeCategoryTiles(record.categoryIndex, true);
     if (auto* tile = static_cast<YPluginTile*>(controls.tile)) tile->EnsureContents();
     return controls;
 }
 
 void YMainWindow::BuildAllTileContents() {
+    MakeAllTiles();
     for (YPluginTileControls& controls : m_tiles)
         if (auto* tile = static_cast<YPluginTile*>(controls.tile)) tile->EnsureContents();
 }
@@ -486,9 +576,7 @@ void YMainWindow::RefreshRowControls(YPluginRecord& record) {
 void YMainWindow::SetTileSelected(YPluginTileControls& controls, YPluginEntry& entry, bool selected) {
     entry.SetSelected(selected);
     if (!controls.tile) return;
-    controls.tile->toggled = selected;
-    controls.tile->fillAlpha = selected ? kSelectedAlpha : kUnselectedAlpha;
-    controls.tile->fillColorIndex = selected ? 3 : 1;
+    ShowTileSelection(*controls.tile, selected);
     controls.tile->Invalidate();
     UpdateSelectedCount();
 }
@@ -500,9 +588,13 @@ void YMainWindow::OnTileToggled(YHelpButtonPanel& tile) {
 }
 
 int32_t YMainWindow::CountSelected() const {
+    // A row whose tile is still to come shows its entry's selection once the tile is made.
     int32_t count = 0;
-    for (const YPluginTileControls& controls : m_tiles)
-        if (controls.tile && controls.tile->toggled) ++count;
+    for (const YPluginRecord& record : m_catalog.GetRecords()) {
+        if (record.categoryIndex < 0) continue;
+        const YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
+        if (tile ? tile->toggled : record.entry->IsSelected()) ++count;
+    }
     return count;
 }
 
@@ -566,6 +658,7 @@ bool YMainWindow::IsTileShown(const YHelpButtonPanel* tile) {
 }
 
 void YMainWindow::SelectAllPlugins() {
+    MakeAllTiles();
     constexpr uint8_t kRevealKeys = YControlMessage::kControl | YControlMessage::kShift | YControlMessage::kAlt;
     if ((GetInputState() & kRevealKeys) == kRevealKeys) {
         for (YPluginRecord& record : m_catalog.GetRecords()) {
@@ -590,6 +683,7 @@ void YMainWindow::SelectAllPlugins() {
 }
 
 void YMainWindow::SelectNoPlugins() {
+    MakeAllTiles();
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
         if (!controls.tile || !controls.tile->IsEnabledInTree()) continue;
@@ -604,6 +698,7 @@ void YMainWindow::SelectNoPlugins() {
 }
 
 void YMainWindow::SelectPluginsByBundle(const YString& key, bool select) {
+    MakeAllTiles();
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
         if (!controls.tile || !controls.tile->IsEnabledInTree()) continue;

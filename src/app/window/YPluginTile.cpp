@@ -224,13 +224,56 @@ bool LiesApart(const YRect& a, const YRect& b) {
 
 } // namespace
 
+void YPluginTileGrid::MakeWaiting() {
+    if (!HasWaiting()) return;
+    const Waiting waiting = std::exchange(m_waiting, Waiting{});
+    waiting.make();
+}
+
+void YPluginTileGrid::AddMinimalSize(YSize& need) {
+    if (!HasWaiting()) {
+        YGridLayout::AddMinimalSize(need);
+        return;
+    }
+    // As the grid measures its tiles once they are made: each in the next cell in reading order,
+    // every column as wide and every row as high as its widest and highest cell.
+    const int32_t columns = GetColumns();
+    const auto count = static_cast<int32_t>(m_waiting.count);
+    std::vector<int32_t> widths(static_cast<size_t>(columns), 0);
+    std::vector<int32_t> heights(static_cast<size_t>((count + columns - 1) / columns), 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const YSize cell = m_waiting.cell(static_cast<size_t>(i));
+        int32_t& width = widths[static_cast<size_t>(i % columns)];
+        int32_t& height = heights[static_cast<size_t>(i / columns)];
+        width = std::max(width, cell.width);
+        height = std::max(height, cell.height);
+    }
+    int32_t width = GetSpacing() * (columns - 1);
+    int32_t height = GetSpacing() * std::max(static_cast<int32_t>(heights.size()) - 1, 0);
+    for (int32_t w : widths) width += w;
+    for (int32_t h : heights) height += h;
+    need.width = std::max(need.width, width);
+    need.height = std::max(need.height, height);
+}
+
+bool YPluginTileGrid::BodyInView() const {
+    const YRect body = GetControl()->GetRectInWindow();
+    return !body.IsEmpty() && !LiesApart(body, m_view.GetRectInWindow());
+}
+
 void YPluginTileGrid::Arrange(YRect& area) {
+    // Tiles still to be made are made once their body comes into view; the body lays them out
+    // after the grid has placed them.
+    if (HasWaiting()) {
+        if (!BodyInView()) return;
+        MakeWaiting();
+    }
     YGridLayout::Arrange(area);
     // The tiles lie inside their body: a body out of view has none in view, and the others'
     // places in the window follow from the body's.
+    if (!BodyInView()) return;
     const YRect view = m_view.GetRectInWindow();
     const YRect body = GetControl()->GetRectInWindow();
-    if (body.IsEmpty() || LiesApart(body, view)) return;
     for (YControl* child : GetChildren()) {
         auto* tile = dynamic_cast<YPluginTile*>(child);
         if (!tile || tile->HasContents() || !tile->IsVisible()) continue;

@@ -54,7 +54,12 @@ public:
     int32_t OnMessage(YControlMessage& message) override;
     void GetContentSize(int32_t& width, int32_t& height) override;
     void PaintContent(YDrawer& drawer) override;
-    void OnStyleChanged() override { m_measuredStyle = nullptr; }
+    void OnStyleChanged() override {
+        m_measuredStyle = nullptr;
+        ++m_styleChanges;
+    }
+    // How often the style changed under the tile: sizes measured with it before are stale.
+    uint32_t GetStyleChanges() const { return m_styleChanges; }
     bool HasContents() const { return !m_buildContents; }
     // Builds the contents when they are still to come, laid out in the tile's place unless the
     // caller's layout pass is about to do it.
@@ -66,6 +71,7 @@ private:
     std::function<void()> m_buildContents; // empty once built
     // The last measure and what it was taken with.
     const void* m_measuredStyle = nullptr;
+    uint32_t m_styleChanges = 0;
     YPluginTileLook m_measuredLook;
     int32_t m_measuredPictureWidth = 0;
     int32_t m_measuredPictureHeight = 0;
@@ -126,15 +132,30 @@ private:
     uint8_t m_drawerState = 0;
 };
 
-// A category's grid of tiles: once the tiles have their places, those that lie in the list's view
+// A category's grid of tiles. Its tiles may be made only when the grid first comes into the
+// list's view (or the window needs them): until then it measures as it will with them, from the
+// room each will need in its cell. Once the tiles have their places, those that lie in the view
 // get their contents, before the tiles lay their own children out.
 class YPluginTileGrid : public YGridLayout {
 public:
+    // The tiles still to be made, in their order.
+    struct Waiting {
+        size_t count = 0;
+        std::function<YSize(size_t)> cell; // the room the tile at a place needs in its cell
+        std::function<void()> make;        // adds them all to the grid
+    };
     YPluginTileGrid(YControl* body, int32_t columns, const YControl& view) : YGridLayout(body, columns), m_view(view) {}
+    void SetWaiting(Waiting waiting) { m_waiting = std::move(waiting); }
+    bool HasWaiting() const { return m_waiting.count > 0; }
+    // Makes the tiles still to be made; they are placed with the body's next layout.
+    void MakeWaiting();
+    void AddMinimalSize(YSize& need) override;
     void Arrange(YRect& area) override;
 
 private:
+    bool BodyInView() const;
     const YControl& m_view;
+    Waiting m_waiting;
 };
 
 // The caption of a tile's state text: "Installed" or blank.

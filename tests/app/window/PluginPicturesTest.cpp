@@ -202,23 +202,32 @@ TEST_F(PluginPictures, AReadingBegunByTheStartUpServesOnlyTheTilesItWasBegunFor)
 namespace {
 
 struct TilePlace {
-    YRect rect;
+    YRect rect; // the tile's, or its body's while the tile is still to be made
+    bool made;
     bool built;
     bool operator==(const TilePlace&) const = default;
 };
 
-// Every tile's place in the window, in list order, and whether it has its controls yet (read
-// from the tree: asking the window for a tile's controls builds them).
+// Every tile's place in the window, in list order, and whether it has been made and has its
+// controls yet (read as they stand: asking the window for a tile's controls builds them).
 std::vector<TilePlace> TilePlaces(YMainWindow& window) {
     std::vector<TilePlace> places;
-    for (YControl* body : window.GetPluginList()->GetInnerContainer()->GetChildren())
-        for (YControl* child : body->GetChildren())
-            if (auto* tile = dynamic_cast<YPluginTile*>(child))
-                places.push_back({tile->GetRectInWindow(), !tile->GetChildren().empty()});
+    for (const YPluginRecord& record : window.GetCatalog().GetRecords()) {
+        if (record.categoryIndex < 0) continue;
+        if (const YHelpButtonPanel* tile = window.FindTile(record.listIndex))
+            places.push_back({tile->GetRectInWindow(), true, !tile->GetChildren().empty()});
+        else
+            places.push_back({window.GetCategoryBody(record.categoryIndex)->GetRectInWindow(), false, false});
+    }
     return places;
 }
 
-// At both scales: a tile's margins are scaled when it is made, its controls when they come.
+bool Contains(const YRect& outer, const YRect& inner) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+// At both scales: the tiles' margins are scaled as the window is built, their controls when they come.
 class LazyTiles : public PluginPictures, public testing::WithParamInterface<int32_t> {};
 
 } // namespace
@@ -255,7 +264,11 @@ TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
     EXPECT_GT(built, 0u);
     EXPECT_LT(built, lazy.size());
 
-    // With every tile's controls built, nothing moves.
+    // The categories wholly out of view wait for their tiles.
+    EXPECT_FALSE(lazy.back().made);
+
+    // With every tile made and its controls built, nothing moves; the tiles that were still to
+    // be made lie in their bodies.
     const YSize inner = window->GetPluginList()->GetInnerContainer()->GetSize();
     const YSize minimal = window->GetMinimalSize();
     window->BuildAllTileContents();
@@ -263,7 +276,10 @@ TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
     std::vector<TilePlace> full = TilePlaces(*window);
     for (size_t i = 0; i < full.size(); ++i) {
         EXPECT_TRUE(full[i].built);
-        EXPECT_EQ(full[i].rect, lazy[i].rect) << i;
+        if (lazy[i].made)
+            EXPECT_EQ(full[i].rect, lazy[i].rect) << i;
+        else
+            EXPECT_TRUE(Contains(lazy[i].rect, full[i].rect)) << i;
     }
     EXPECT_EQ(window->GetPluginList()->GetInnerContainer()->GetSize(), inner);
     EXPECT_EQ(window->GetMinimalSize(), minimal);
@@ -317,6 +333,81 @@ TEST_F(PluginPictures, ScrollingBuildsTheTilesThatComeIntoViewAndNoOthers) {
         EXPECT_TRUE(rect.left >= tile.left && rect.right <= tile.right && rect.top >= tile.top &&
                     rect.bottom <= tile.bottom);
     }
+}
+
+TEST_F(PluginPictures, TilesNeverInViewAreSearchedSelectedAndCountedLikeTheOthers) {
+    std::string definition = "<installer>";
+    for (int category = 0; category < 10; ++category) {
+        definition += "<category name=\"Group " + std::to_string(category) + "\" columns=\"4\">";
+        for (int i = 0; i < 8; ++i) definition += "<item name=\"Plug-in " + std::to_string(category * 8 + i) + "\"/>";
+        definition += "</category>";
+    }
+    Build(definition + "</installer>");
+    const auto unbuilt = [this] {
+        size_t count = 0;
+        for (const TilePlace& place : TilePlaces(*window)) count += !place.built;
+        return count;
+    };
+    const size_t waiting = unbuilt();
+    ASSERT_GT(waiting, 40u);
+    ASSERT_EQ(window->FindTile(79), nullptr);
+
+    // All: the tiles never in view are selected and counted without their controls.
+    window->SelectAllPlugins();
+    EXPECT_EQ(CountShown(), "80");
+    ASSERT_NE(window->FindTile(79), nullptr);
+    EXPECT_TRUE(window->FindTile(79)->toggled);
+    EXPECT_EQ(unbuilt(), waiting);
+    window->SelectNoPlugins();
+    EXPECT_EQ(CountShown(), "0");
+    // A search that matches mostly tiles not built yet: they are found by their names and come
+    // into view, where all is selected again.
+    ASSERT_TRUE(window->FindTile(70)->GetChildren().empty());
+    window->GetSearchEdit()->SetText(YString("Plug-in 7"));
+    window->OnSearchChanged();
+    window->LayoutWindow();
+    std::vector<int32_t> shown;
+    for (int32_t i = 0; i < 80; ++i)
+        if (YMainWindow::IsTileShown(window->FindTile(i))) shown.push_back(i);
+    const std::vector<int32_t> matching{7, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79};
+    EXPECT_EQ(shown, matching);
+    window->SelectAllPlugins();
+    EXPECT_EQ(CountShown(), "11");
+    EXPECT_FALSE(window->FindTile(0)->toggled);
+    EXPECT_TRUE(window->FindTile(79)->toggled);
+
+    // Scrolled to, the last tile is built and laid out as a shown tile, and a click on its
+    // caption takes it out of the selection.
+    window->OnClearSearch();
+    window->GetPluginList()->GetVerticalBar()->SetPosition(std::numeric_limits<int32_t>::max(), true);
+    ASSERT_FALSE(window->FindTile(79)->GetChildren().empty());
+    EXPECT_TRUE(YMainWindow::IsTileShown(window->FindTile(79)));
+    YPluginTileControls& last = Tile(79);
+    ASSERT_NE(last.caption, nullptr);
+    EXPECT_FALSE(last.caption->GetRectInWindow().IsEmpty());
+    last.caption->GetClickEvent(YControl::kClick).Fire(*last.caption);
+    EXPECT_FALSE(last.tile->toggled);
+    EXPECT_EQ(CountShown(), "10");
+}
+
+// A start shows the count of the rows selected in the settings, whether or not their tiles are made;
+// tiles made later show their rows as they stand.
+TEST_F(PluginPictures, RowsWhoseTilesAreStillToComeCountAndShowTheirSelection) {
+    std::string definition = "<installer>";
+    std::string settings = "<KestrawinPluginsSettings>";
+    for (int category = 0; category < 10; ++category) {
+        definition += "<category name=\"Group " + std::to_string(category) + "\" columns=\"4\">";
+        for (int i = 0; i < 8; ++i) definition += "<item name=\"Plug-in " + std::to_string(category * 8 + i) + "\"/>";
+        definition += "</category>";
+    }
+    for (const int selected : {1, 78})
+        settings += "<item name=\"Plug-in " + std::to_string(selected) + "\" Install=\"1\"/>";
+    Build(definition + "</installer>", settings + "</KestrawinPluginsSettings>");
+    ASSERT_EQ(window->FindTile(78), nullptr);
+    EXPECT_EQ(CountShown(), "2");
+    EXPECT_TRUE(Tile(78).tile->toggled);
+    EXPECT_FALSE(Tile(77).tile->toggled);
+    EXPECT_EQ(CountShown(), "2");
 }
 
 TEST_F(PluginPictures, ALongListDecodesEveryPictureOnceWhicheverThreadReadsOrDecodesIt) {

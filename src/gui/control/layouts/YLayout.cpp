@@ -329,6 +329,10 @@ YPlacementLayout::YPlacementLayout(YControl* control, int32_t left, int32_t top,
     m_bottom = scaled(bottom);
 }
 
+YPlacementLayout::YPlacementLayout(YControl* control, const YPlacementLayout& same)
+    : YLayout(control), m_left(same.m_left), m_top(same.m_top), m_right(same.m_right), m_bottom(same.m_bottom),
+      m_kind(same.m_kind) {}
+
 void YPlacementLayout::AddMinimalSize(YSize& need) {
     need.width += m_left + m_right;
     need.height += m_top + m_bottom;

@@ -84,6 +84,10 @@ public:
     // Leaves the next cell empty.
     void SkipCell() { m_children.push_back(nullptr); }
 
+protected:
+    int32_t GetColumns() const { return m_columns; }
+    int32_t GetSpacing() const { return m_spacing; }
+
 private:
     struct Cell {
         YControl* control;
@@ -116,6 +120,8 @@ class YPlacementLayout : public YLayout {
 public:
     YPlacementLayout(YControl* control, int32_t left, int32_t top, int32_t right, int32_t bottom,
                      int32_t kind = 0);
+    // The borders of another, as that one scaled them.
+    YPlacementLayout(YControl* control, const YPlacementLayout& same);
     void AddMinimalSize(YSize& need) override;
     void Arrange(YRect& area) override;
 
