@@ -7,14 +7,22 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 namespace {
 
+// Pixels start on a cache line, so that a row's vectors fall on lines as the row's own pixels do
+// and a wide load straddles two lines only where the row itself does.
+constexpr std::size_t kPixelAlignment = 64;
+
 YColor* AllocatePixels(int64_t count) {
-    auto* pixels = static_cast<YColor*>(std::malloc(static_cast<std::size_t>(std::max<int64_t>(count, 1)) * 4));
+    // The aligned allocation asks for a whole number of alignment units.
+    const std::size_t bytes = static_cast<std::size_t>(std::max<int64_t>(count, 1)) * 4;
+    const std::size_t rounded = (bytes + kPixelAlignment - 1) / kPixelAlignment * kPixelAlignment;
+    auto* pixels = static_cast<YColor*>(std::aligned_alloc(kPixelAlignment, rounded));
     if (!pixels) throw std::bad_alloc();
     return pixels;
 }
