@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -187,7 +188,10 @@ public:
         }
         const int32_t iy = BilinearCell(v, m_source.GetHeight());
         const uint32_t wy = BilinearWeight(v - static_cast<float>(iy));
-        if (m_last && m_lastRow == iy && m_lastWeight == wy) return m_last;
+        if (m_last && m_lastRow == iy && (m_lastWeight == wy || (m_alikeRows && Inner(wy) && Inner(m_lastWeight)))) {
+            m_lastWeight = wy;
+            return m_last;
+        }
         m_lastRow = iy;
         m_lastWeight = wy;
         if (wy == 0) return m_last = MixedRow(iy, iy + 1);
@@ -195,12 +199,17 @@ public:
         if (wy == 255) return m_last = lower;
         const YColor* upper = MixedRow(iy, iy + 1);
         m_last = samples;
+        // Two equal rows mix to (p x 255) >> 8 whatever the weight: every inner weight between them
+        // gives these samples again.
+        m_alikeRows = std::memcmp(upper, lower, static_cast<size_t>(m_count) * sizeof(YColor)) == 0;
         MixRows(reinterpret_cast<const uint32_t*>(upper), reinterpret_cast<const uint32_t*>(lower), wy,
                 reinterpret_cast<uint32_t*>(samples), m_count);
         return samples;
     }
 
 private:
+    static bool Inner(uint32_t weight) { return weight != 0 && weight != 255; }
+
     // Each column's cell and weight; four at a time where the processor allows, with the same
     // positions and results as one at a time.
     void LayBilinearColumns(int32_t width) {
@@ -255,6 +264,8 @@ private:
     const YColor* m_last = nullptr;
     int32_t m_lastRow = 0;
     uint32_t m_lastWeight = 0;
+    // Whether the two rows of the last mix were equal.
+    bool m_alikeRows = false;
 };
 
 // Runs the rows with the sampler the sampling argument chooses: 0 nearest, 1 bilinear, 2 bicubic;
