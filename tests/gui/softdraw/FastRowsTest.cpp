@@ -429,17 +429,20 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
                 }
             }
         }
-        // The bitmap's own copy stretch is the Copy mode's.
-        YBitmap copied, drawn;
-        copied.Assign(paper);
-        drawn.Assign(paper);
-        YRect a = c.dest, b = c.dest;
-        const float x0 = static_cast<float>(c.sourceRect.left), y0 = static_cast<float>(c.sourceRect.top);
-        const float x1 = static_cast<float>(c.sourceRect.right), y1 = static_cast<float>(c.sourceRect.bottom);
-        copied.StretchFrom(a, source, x0, y0, x1, y1, YColor{0, 0, 0, 180}, YBitmap::kBilinear);
-        StretchKernel<OpCopy>(drawn, b, source, x0, y0, x1, y1, 180, YBitmap::kBilinear);
-        for (int32_t i = 0; i < 1200; ++i)
-            ASSERT_EQ(ArgbText(copied.GetPixels()[i]), ArgbText(drawn.GetPixels()[i])) << i;
+        // The bitmap's own copy stretch is the Copy mode's, at full alpha (rows mixed in place)
+        // and at part alpha.
+        for (uint8_t alpha : {uint8_t{180}, uint8_t{255}}) {
+            YBitmap copied, drawn;
+            copied.Assign(paper);
+            drawn.Assign(paper);
+            YRect a = c.dest, b = c.dest;
+            const float x0 = static_cast<float>(c.sourceRect.left), y0 = static_cast<float>(c.sourceRect.top);
+            const float x1 = static_cast<float>(c.sourceRect.right), y1 = static_cast<float>(c.sourceRect.bottom);
+            copied.StretchFrom(a, source, x0, y0, x1, y1, YColor{0, 0, 0, alpha}, YBitmap::kBilinear);
+            StretchKernel<OpCopy>(drawn, b, source, x0, y0, x1, y1, alpha, YBitmap::kBilinear);
+            for (int32_t i = 0; i < 1200; ++i)
+                ASSERT_EQ(ArgbText(copied.GetPixels()[i]), ArgbText(drawn.GetPixels()[i])) << i;
+        }
     }
 }
 

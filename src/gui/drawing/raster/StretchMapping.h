@@ -172,8 +172,10 @@ public:
     }
 
     // The samples of destination row r; a row that samples the same source rows with the same
-    // weight as the row before gets the same samples back.
-    const YColor* Row(int32_t r) {
+    // weight as the row before gets the same samples back. A row given as `into` takes a mix of
+    // two rows straight, and the samples returned are then that row's: the caller puts the
+    // samples down as they are and leaves them there until the next call.
+    const YColor* Row(int32_t r, YColor* into = nullptr) {
         const float v = static_cast<float>(r - m_top) * m_mapping.sy + m_mapping.y0;
         YColor* samples = m_samples.data();
         if (!m_bilinear) {
@@ -198,6 +200,7 @@ public:
         const YColor* lower = MixedRow(iy + 1, iy);
         if (wy == 255) return m_last = lower;
         const YColor* upper = MixedRow(iy, iy + 1);
+        if (into) samples = into;
         m_last = samples;
         // Two equal rows mix to (p x 255) >> 8 whatever the weight: every inner weight between them
         // gives these samples again.
@@ -270,15 +273,19 @@ private:
 
 // Runs the rows with the sampler the sampling argument chooses: 0 nearest, 1 bilinear, 2 bicubic;
 // a source narrower or lower than two pixels is always sampled by the nearest pixel, and any other
-// value draws nothing. Each destination row goes to putRow(first pixel, samples, count).
+// value draws nothing. Each destination row goes to putRow(first pixel, samples, count). A copy
+// that puts the samples down as they are says so (straight): its rows may then be mixed in place,
+// and putRow finds the samples at the first pixel already.
 template <class PutRow>
 void StretchSampledRows(YBitmap& target, const YRect& rect, const YBitmap& source, int32_t sampling,
-                        const YStretchMapping& m, PutRow&& putRow) {
+                        const YStretchMapping& m, PutRow&& putRow, bool straight = false) {
     const bool small = source.GetWidth() < 2 || source.GetHeight() < 2;
     if (small || sampling == YBitmap::kNearest || sampling == YBitmap::kBilinear) {
         YStretchRowSampler sampler(source, rect, m, !small && sampling == YBitmap::kBilinear);
-        for (int32_t r = rect.top; r <= rect.bottom; ++r)
-            putRow(&target.PixelAt(rect.left, r), sampler.Row(r), rect.right - rect.left + 1);
+        for (int32_t r = rect.top; r <= rect.bottom; ++r) {
+            YColor* out = &target.PixelAt(rect.left, r);
+            putRow(out, sampler.Row(r, straight ? out : nullptr), rect.right - rect.left + 1);
+        }
     } else if (sampling == YBitmap::kBicubic) {
         StretchRows(target, rect, BicubicSampler{source}, m,
                     [&](YColor& out, YColor sample) { putRow(&out, &sample, 1); });
