@@ -359,12 +359,14 @@ YColor NearestOracle(const YBitmap& s, float x, float y) {
 }
 
 // Stretches up and down, clipped, from sources of odd sizes, in the modes with vector rows and one
-// without, sample by sample as the per-pixel mapping gives them.
+// without, sample by sample as the per-pixel mapping gives them. Some sources repeat their middle
+// row (a panel's), whose stretched rows come out alike between the rows that differ.
 TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
     std::mt19937 random(21);
     struct Case {
         int32_t sourceWidth, sourceHeight;
         YRect dest, sourceRect, clip;
+        bool repeatedMiddle = false;
     };
     const Case cases[] = {
         {2, 2, {0, 0, 16, 12}, {0, 0, 1, 1}, {0, 0, 39, 29}},
@@ -373,11 +375,16 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
         {33, 20, {0, 0, 12, 9}, {0, 0, 32, 19}, {0, 0, 39, 29}},
         {40, 30, {5, 3, 21, 28}, {3, 1, 39, 29}, {0, 4, 39, 20}},
         {1, 6, {0, 0, 9, 13}, {0, 0, 0, 5}, {0, 0, 39, 29}},
+        {6, 6, {1, -2, 38, 29}, {0, 0, 5, 5}, {0, 0, 39, 29}, true},
+        {6, 24, {0, 0, 25, 27}, {0, 1, 5, 22}, {0, 3, 39, 26}, true},
     };
     for (const Case& c : cases) {
         YBitmap source(c.sourceWidth, c.sourceHeight);
         for (int32_t i = 0; i < c.sourceWidth * c.sourceHeight; ++i)
             source.GetPixels()[i] = RandomPixel(random);
+        if (c.repeatedMiddle)
+            for (int32_t y = 2; y < c.sourceHeight - 1; ++y)
+                std::copy_n(&source.PixelAt(0, 1), c.sourceWidth, &source.PixelAt(0, y));
         YBitmap paper(40, 30);
         for (int32_t i = 0; i < 1200; ++i) paper.GetPixels()[i] = RandomPixel(random);
         for (int32_t sampling : {YBitmap::kNearest, YBitmap::kBilinear}) {
@@ -422,17 +429,20 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
                 }
             }
         }
-        // The bitmap's own copy stretch is the Copy mode's.
-        YBitmap copied, drawn;
-        copied.Assign(paper);
-        drawn.Assign(paper);
-        YRect a = c.dest, b = c.dest;
-        const float x0 = static_cast<float>(c.sourceRect.left), y0 = static_cast<float>(c.sourceRect.top);
-        const float x1 = static_cast<float>(c.sourceRect.right), y1 = static_cast<float>(c.sourceRect.bottom);
-        copied.StretchFrom(a, source, x0, y0, x1, y1, YColor{0, 0, 0, 180}, YBitmap::kBilinear);
-        StretchKernel<OpCopy>(drawn, b, source, x0, y0, x1, y1, 180, YBitmap::kBilinear);
-        for (int32_t i = 0; i < 1200; ++i)
-            ASSERT_EQ(ArgbText(copied.GetPixels()[i]), ArgbText(drawn.GetPixels()[i])) << i;
+        // The bitmap's own copy stretch is the Copy mode's, at full alpha (rows mixed in place)
+        // and at part alpha.
+        for (uint8_t alpha : {uint8_t{180}, uint8_t{255}}) {
+            YBitmap copied, drawn;
+            copied.Assign(paper);
+            drawn.Assign(paper);
+            YRect a = c.dest, b = c.dest;
+            const float x0 = static_cast<float>(c.sourceRect.left), y0 = static_cast<float>(c.sourceRect.top);
+            const float x1 = static_cast<float>(c.sourceRect.right), y1 = static_cast<float>(c.sourceRect.bottom);
+            copied.StretchFrom(a, source, x0, y0, x1, y1, YColor{0, 0, 0, alpha}, YBitmap::kBilinear);
+            StretchKernel<OpCopy>(drawn, b, source, x0, y0, x1, y1, alpha, YBitmap::kBilinear);
+            for (int32_t i = 0; i < 1200; ++i)
+                ASSERT_EQ(ArgbText(copied.GetPixels()[i]), ArgbText(drawn.GetPixels()[i])) << i;
+        }
     }
 }
 

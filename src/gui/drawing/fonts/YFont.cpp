@@ -3,11 +3,14 @@
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/streams/YStream.h"
+#include "core/values/YDateTime.h"
 #include "gui/drawing/fonts/YFontList.h"
 #include "gui/drawing/fonts/YFreeType.h"
+#include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
 
 #include <algorithm>
+#include <mutex>
 
 // --- Glyph map ---
 
@@ -52,18 +55,70 @@ char16_t UpperCased(char16_t code, bool upperCase) {
 
 bool AddsNothing(char16_t code) { return code < 32 && code != u'\t'; }
 
+bool SamePath(const YString& a, const YString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (a.GetAt(i) != b.GetAt(i)) return false;
+    return true;
+}
+
+int64_t FontFileTime(const YString& path) {
+    YDateTime time;
+    YFile::GetFileTimes(path, nullptr, &time, nullptr);
+    int64_t seconds = 0;
+    time.ToFileTime(seconds);
+    return seconds;
+}
+
+// The open font files by path and face index, shared by the faces of every size made from them
+// while any of those lives. A file whose size or time changed since is opened afresh.
+class YOpenFontFiles {
+public:
+    std::shared_ptr<yfreetype::YFreeTypeFile> Open(const YString& path, int32_t index) {
+        const int64_t size = YFile::GetFileSize(path);
+        const int64_t time = FontFileTime(path);
+        std::lock_guard lock(m_lock);
+        std::erase_if(m_files, [](const Entry& entry) { return entry.file.expired(); });
+        for (const Entry& entry : m_files)
+            if (entry.index == index && entry.size == size && entry.time == time &&
+                SamePath(entry.path, path))
+                if (auto file = entry.file.lock()) return file;
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadWholeFile(path));
+        auto file = std::make_shared<yfreetype::YFreeTypeFile>(std::move(bytes), index);
+        m_files.push_back(Entry{path, index, size, time, file});
+        return file;
+    }
+
+private:
+    struct Entry {
+        YString path;
+        int32_t index = 0;
+        int64_t size = 0;
+        int64_t time = 0;
+        std::weak_ptr<yfreetype::YFreeTypeFile> file;
+    };
+    std::mutex m_lock;
+    std::vector<Entry> m_files;
+};
+
+YOpenFontFiles& OpenFontFiles() {
+    static YOpenFontFiles files;
+    return files;
+}
+
 } // namespace
 
 YFontFace::YFontFace(const YSystemFontDescriptor& descriptor, int32_t height, int32_t width, bool shear)
     : m_path(descriptor.path), m_index(descriptor.index), m_height(height), m_width(width), m_shear(shear) {
     ForgetAdvances();
-    Open(ReadWholeFile(descriptor.path));
+    Open(OpenFontFiles().Open(descriptor.path, descriptor.index));
 }
 
 YFontFace::YFontFace(std::vector<uint8_t> bytes, int32_t index, int32_t height, int32_t width, bool shear)
     : m_index(index), m_height(height), m_width(width), m_shear(shear) {
     ForgetAdvances();
-    Open(std::move(bytes));
+    Open(std::make_shared<yfreetype::YFreeTypeFile>(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)),
+                                                    index));
 }
 
 YFontFace::YFontFace() { ForgetAdvances(); }
@@ -80,9 +135,8 @@ uint64_t YFontFace::NextMetricsStamp() {
 }
 YFontFace::~YFontFace() = default;
 
-void YFontFace::Open(std::vector<uint8_t> bytes) {
-    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    m_face = std::make_unique<yfreetype::YFreeTypeFace>(std::move(shared), m_index);
+void YFontFace::Open(std::shared_ptr<yfreetype::YFreeTypeFile> file) {
+    m_face = std::make_unique<yfreetype::YFreeTypeFace>(std::move(file));
     if (!m_face->SetPixelSizes(m_width, m_height)) throw YException("Could not set the font size.");
     m_face->SetShear(m_shear);
     int32_t ascender = 0;

@@ -13,6 +13,7 @@
 class YStream;
 namespace yfreetype {
 class YFreeTypeFace;
+class YFreeTypeFile;
 }
 
 // One rendered glyph of a face. A glyph the face lacks has neither mask nor metrics.
@@ -53,7 +54,8 @@ struct YSystemFontDescriptor {
 // for the face's life; look-ups take the face's lock, so faces may be shared between threads.
 class YFontFace : public YSystemObject {
 public:
-    // Reads the whole file (faces are opened from memory); throws when it is no usable font.
+    // Reads the whole file (faces are opened from memory) unless a face of another size has it open;
+    // throws when it is no usable font.
     YFontFace(const YSystemFontDescriptor& descriptor, int32_t height, int32_t width, bool shear = false);
     // Face `index` of the font bytes.
     YFontFace(std::vector<uint8_t> bytes, int32_t index, int32_t height, int32_t width, bool shear = false);
@@ -97,7 +99,7 @@ protected:
     }
 
 private:
-    void Open(std::vector<uint8_t> bytes);
+    void Open(std::shared_ptr<yfreetype::YFreeTypeFile> file);
     std::unique_ptr<YGlyph> Render(uint32_t code);
     static uint64_t NextMetricsStamp();
     int32_t PixelAdvance(char16_t code);

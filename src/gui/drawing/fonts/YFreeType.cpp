@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <cstring>
 #include <mutex>
@@ -46,7 +47,7 @@ int32_t GetLibraryReferences() {
     return g_references;
 }
 
-YFreeTypeFace::YFreeTypeFace(std::shared_ptr<const std::vector<uint8_t>> bytes, int32_t index)
+YFreeTypeFile::YFreeTypeFile(std::shared_ptr<const std::vector<uint8_t>> bytes, int32_t index)
     : m_bytes(std::move(bytes)) {
     StartLibrary();
     FT_Face face = nullptr;
@@ -63,7 +64,7 @@ YFreeTypeFace::YFreeTypeFace(std::shared_ptr<const std::vector<uint8_t>> bytes, 
     m_face = face;
 }
 
-YFreeTypeFace::~YFreeTypeFace() {
+YFreeTypeFile::~YFreeTypeFile() {
     {
         std::lock_guard lock(g_libraryMutex);
         FT_Done_Face(AsFace(m_face));
@@ -71,32 +72,49 @@ YFreeTypeFace::~YFreeTypeFace() {
     EndLibrary();
 }
 
-int32_t YFreeTypeFace::GetFaceCount() const { return static_cast<int32_t>(AsFace(m_face)->num_faces); }
+YFreeTypeFace::YFreeTypeFace(std::shared_ptr<const std::vector<uint8_t>> bytes, int32_t index)
+    : YFreeTypeFace(std::make_shared<YFreeTypeFile>(std::move(bytes), index)) {}
+
+YFreeTypeFace::YFreeTypeFace(std::shared_ptr<YFreeTypeFile> file) : m_file(std::move(file)) {
+    std::lock_guard lock(m_file->GetLock());
+    FT_Size size = nullptr;
+    if (FT_New_Size(AsFace(m_file->GetFace()), &size) != 0) throw YException("Could not read the font file.");
+    m_size = size;
+}
+
+YFreeTypeFace::~YFreeTypeFace() {
+    std::lock_guard lock(m_file->GetLock());
+    FT_Done_Size(static_cast<FT_Size>(m_size));
+}
+
+void YFreeTypeFace::Select() const {
+    FT_Face face = AsFace(m_file->GetFace());
+    FT_Activate_Size(static_cast<FT_Size>(m_size));
+    // About 12 degrees, the usual slant of an oblique face.
+    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+    FT_Set_Transform(face, m_shear ? &shear : nullptr, nullptr);
+}
+
+int32_t YFreeTypeFace::GetFaceCount() const { return static_cast<int32_t>(AsFace(m_file->GetFace())->num_faces); }
 const char* YFreeTypeFace::GetFamilyName() const {
-    const char* name = AsFace(m_face)->family_name;
+    const char* name = AsFace(m_file->GetFace())->family_name;
     return name ? name : "";
 }
-bool YFreeTypeFace::IsBold() const { return (AsFace(m_face)->style_flags & FT_STYLE_FLAG_BOLD) != 0; }
-bool YFreeTypeFace::IsItalic() const { return (AsFace(m_face)->style_flags & FT_STYLE_FLAG_ITALIC) != 0; }
-bool YFreeTypeFace::IsScalable() const { return FT_IS_SCALABLE(AsFace(m_face)); }
+bool YFreeTypeFace::IsBold() const { return (AsFace(m_file->GetFace())->style_flags & FT_STYLE_FLAG_BOLD) != 0; }
+bool YFreeTypeFace::IsItalic() const { return (AsFace(m_file->GetFace())->style_flags & FT_STYLE_FLAG_ITALIC) != 0; }
+bool YFreeTypeFace::IsScalable() const { return FT_IS_SCALABLE(AsFace(m_file->GetFace())); }
 
 bool YFreeTypeFace::SetPixelSizes(int32_t width, int32_t height) {
-    return FT_Set_Pixel_Sizes(AsFace(m_face), static_cast<FT_UInt>(width < 0 ? 0 : width),
+    std::lock_guard lock(m_file->GetLock());
+    Select();
+    return FT_Set_Pixel_Sizes(AsFace(m_file->GetFace()), static_cast<FT_UInt>(width < 0 ? 0 : width),
                               static_cast<FT_UInt>(height < 0 ? 0 : height)) == 0;
 }
 
-void YFreeTypeFace::SetShear(bool shear) {
-    if (!shear) {
-        FT_Set_Transform(AsFace(m_face), nullptr, nullptr);
-        return;
-    }
-    // About 12 degrees, the usual slant of an oblique face.
-    FT_Matrix matrix{0x10000, 0x0366A, 0, 0x10000};
-    FT_Set_Transform(AsFace(m_face), &matrix, nullptr);
-}
+void YFreeTypeFace::SetShear(bool shear) { m_shear = shear; }
 
 void YFreeTypeFace::GetSizeMetrics(int32_t& ascender, int32_t& descender, int32_t& height) const {
-    const FT_Size_Metrics& metrics = AsFace(m_face)->size->metrics;
+    const FT_Size_Metrics& metrics = static_cast<FT_Size>(m_size)->metrics;
     ascender = static_cast<int32_t>(metrics.ascender);
     descender = static_cast<int32_t>(metrics.descender);
     height = static_cast<int32_t>(metrics.height);
@@ -104,7 +122,9 @@ void YFreeTypeFace::GetSizeMetrics(int32_t& ascender, int32_t& descender, int32_
 
 void YFreeTypeFace::Render(uint32_t code, Rendered& out) {
     out = Rendered{};
-    FT_Face face = AsFace(m_face);
+    std::lock_guard lock(m_file->GetLock());
+    Select();
+    FT_Face face = AsFace(m_file->GetFace());
     const FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0) return;
     constexpr FT_Int32 kLoadFlags = 36; // FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT

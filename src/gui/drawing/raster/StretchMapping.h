@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -171,8 +172,10 @@ public:
     }
 
     // The samples of destination row r; a row that samples the same source rows with the same
-    // weight as the row before gets the same samples back.
-    const YColor* Row(int32_t r) {
+    // weight as the row before gets the same samples back. A row given as `into` takes a mix of
+    // two rows straight, and the samples returned are then that row's: the caller puts the
+    // samples down as they are and leaves them there until the next call.
+    const YColor* Row(int32_t r, YColor* into = nullptr) {
         const float v = static_cast<float>(r - m_top) * m_mapping.sy + m_mapping.y0;
         YColor* samples = m_samples.data();
         if (!m_bilinear) {
@@ -187,20 +190,29 @@ public:
         }
         const int32_t iy = BilinearCell(v, m_source.GetHeight());
         const uint32_t wy = BilinearWeight(v - static_cast<float>(iy));
-        if (m_last && m_lastRow == iy && m_lastWeight == wy) return m_last;
+        if (m_last && m_lastRow == iy && (m_lastWeight == wy || (m_alikeRows && Inner(wy) && Inner(m_lastWeight)))) {
+            m_lastWeight = wy;
+            return m_last;
+        }
         m_lastRow = iy;
         m_lastWeight = wy;
         if (wy == 0) return m_last = MixedRow(iy, iy + 1);
         const YColor* lower = MixedRow(iy + 1, iy);
         if (wy == 255) return m_last = lower;
         const YColor* upper = MixedRow(iy, iy + 1);
+        if (into) samples = into;
         m_last = samples;
+        // Two equal rows mix to (p x 255) >> 8 whatever the weight: every inner weight between them
+        // gives these samples again.
+        m_alikeRows = std::memcmp(upper, lower, static_cast<size_t>(m_count) * sizeof(YColor)) == 0;
         MixRows(reinterpret_cast<const uint32_t*>(upper), reinterpret_cast<const uint32_t*>(lower), wy,
                 reinterpret_cast<uint32_t*>(samples), m_count);
         return samples;
     }
 
 private:
+    static bool Inner(uint32_t weight) { return weight != 0 && weight != 255; }
+
     // Each column's cell and weight; four at a time where the processor allows, with the same
     // positions and results as one at a time.
     void LayBilinearColumns(int32_t width) {
@@ -255,19 +267,25 @@ private:
     const YColor* m_last = nullptr;
     int32_t m_lastRow = 0;
     uint32_t m_lastWeight = 0;
+    // Whether the two rows of the last mix were equal.
+    bool m_alikeRows = false;
 };
 
 // Runs the rows with the sampler the sampling argument chooses: 0 nearest, 1 bilinear, 2 bicubic;
 // a source narrower or lower than two pixels is always sampled by the nearest pixel, and any other
-// value draws nothing. Each destination row goes to putRow(first pixel, samples, count).
+// value draws nothing. Each destination row goes to putRow(first pixel, samples, count). A copy
+// that puts the samples down as they are says so (straight): its rows may then be mixed in place,
+// and putRow finds the samples at the first pixel already.
 template <class PutRow>
 void StretchSampledRows(YBitmap& target, const YRect& rect, const YBitmap& source, int32_t sampling,
-                        const YStretchMapping& m, PutRow&& putRow) {
+                        const YStretchMapping& m, PutRow&& putRow, bool straight = false) {
     const bool small = source.GetWidth() < 2 || source.GetHeight() < 2;
     if (small || sampling == YBitmap::kNearest || sampling == YBitmap::kBilinear) {
         YStretchRowSampler sampler(source, rect, m, !small && sampling == YBitmap::kBilinear);
-        for (int32_t r = rect.top; r <= rect.bottom; ++r)
-            putRow(&target.PixelAt(rect.left, r), sampler.Row(r), rect.right - rect.left + 1);
+        for (int32_t r = rect.top; r <= rect.bottom; ++r) {
+            YColor* out = &target.PixelAt(rect.left, r);
+            putRow(out, sampler.Row(r, straight ? out : nullptr), rect.right - rect.left + 1);
+        }
     } else if (sampling == YBitmap::kBicubic) {
         StretchRows(target, rect, BicubicSampler{source}, m,
                     [&](YColor& out, YColor sample) { putRow(&out, &sample, 1); });

@@ -111,7 +111,7 @@ void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0
                                [globalAlpha](YColor* out, const YColor* samples, int32_t count) {
                                    // ((alpha + 1) x 255) >> 8 is alpha itself: the samples go as they are.
                                    if (globalAlpha == 255) {
-                                       std::copy_n(samples, count, out);
+                                       if (samples != out) std::copy_n(samples, count, out);
                                        return;
                                    }
                                    for (int32_t i = 0; i < count; ++i) {
@@ -120,7 +120,8 @@ void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0
                                            static_cast<uint8_t>(((pixel.alpha + 1u) * globalAlpha) >> 8);
                                        out[i] = pixel;
                                    }
-                               });
+                               },
+                               globalAlpha == 255);
 }
 
 void YBitmap::HalveFrom(const YBitmap& source) {

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
+#include <vector>
 
 using namespace fonttest;
 
@@ -154,6 +156,62 @@ TEST(YFontFace, UnreadableFontDataThrows) {
     EXPECT_THROW(YFontFace(Descriptor("/nonexistent/font.ttf"), 12, 0), YException);
 }
 
+namespace {
+
+void CopyFont(const std::string& from, const YTempFolder& folder, const std::string& name) {
+    fs::create_directories(fs::path(folder / name).parent_path());
+    fs::copy_file(from, folder / name, fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The faces' glyphs, asked for in turns so that each load follows one of another face, against
+// faces that have the font file to themselves.
+void ExpectSameGlyphs(const std::vector<YFontFace*>& faces, const std::vector<YFontFace*>& own) {
+    for (const uint32_t code : {u'A', u'g', u'W', u'j', u'%', u'@', u'Q', u'\xE9', u'\x20AC', u' '})
+        for (size_t i = 0; i < faces.size(); ++i)
+            EXPECT_EQ(DescribeGlyph(faces[i]->GetGlyph(code)), DescribeGlyph(own[i]->GetGlyph(code)))
+                << "face " << i << " code " << code;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        EXPECT_EQ(faces[i]->GetAscent(), own[i]->GetAscent()) << i;
+        EXPECT_EQ(faces[i]->GetDescent(), own[i]->GetDescent()) << i;
+        EXPECT_EQ(faces[i]->GetLineHeight(), own[i]->GetLineHeight()) << i;
+    }
+}
+
+} // namespace
+
+TEST(YFontFace, SizesOfOneFileShareItsFaceAndDrawAsFacesOfTheirOwn) {
+    const int32_t before = yfreetype::GetLibraryReferences();
+    {
+        YFontFace small(Descriptor(kDejaVu), 12, 0), large(Descriptor(kDejaVu), 18, 0),
+            slanted(Descriptor(kDejaVu), 12, 0, true), wide(Descriptor(kDejaVu), 14, 20);
+        EXPECT_EQ(yfreetype::GetLibraryReferences(), before + 1);
+        YFontFace ownSmall(FileBytes(kDejaVu), 0, 12, 0), ownLarge(FileBytes(kDejaVu), 0, 18, 0),
+            ownSlanted(FileBytes(kDejaVu), 0, 12, 0, true), ownWide(FileBytes(kDejaVu), 0, 14, 20);
+        ExpectSameGlyphs({&small, &large, &slanted, &wide}, {&ownSmall, &ownLarge, &ownSlanted, &ownWide});
+    }
+    EXPECT_EQ(yfreetype::GetLibraryReferences(), before);
+}
+
+TEST(YFontFace, AFontFileChangedOnDiskIsOpenedAfresh) {
+    YTempFolder fonts("kw-fonts-changed");
+    CopyFont(kDejaVu, fonts, "Face.ttf");
+    const YSystemFontDescriptor descriptor = Descriptor(fonts / "Face.ttf");
+    YFontFace before(descriptor, 14, 0);
+    CopyFont(kRoboto, fonts, "Face.ttf");
+    YFontFace after(descriptor, 16, 0);
+    YFontFace ownBefore(FileBytes(kDejaVu), 0, 14, 0), ownAfter(FileBytes(kRoboto), 0, 16, 0);
+    ExpectSameGlyphs({&before, &after}, {&ownBefore, &ownAfter});
+}
+
 TEST(YFont, LoadsFromAStreamAndReleasesTheFace) {
     const int32_t before = yfreetype::GetLibraryReferences();
     {
@@ -168,15 +226,6 @@ TEST(YFont, LoadsFromAStreamAndReleasesTheFace) {
         EXPECT_EQ(yfreetype::GetLibraryReferences(), before);
     }
 }
-
-namespace {
-
-void CopyFont(const std::string& from, const YTempFolder& folder, const std::string& name) {
-    fs::create_directories(fs::path(folder / name).parent_path());
-    fs::copy_file(from, folder / name, fs::copy_options::overwrite_existing);
-}
-
-} // namespace
 
 TEST(YFontList, ScansSortsCachesAndRescansWhenAFileChanges) {
     YTempFolder fonts("kw-fonts-scan"), cache("kw-fonts-cache");
