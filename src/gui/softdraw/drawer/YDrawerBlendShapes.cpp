@@ -92,6 +92,9 @@ namespace {
 struct BatchState {
     std::vector<ShapeColumnIndex> columns;
     std::vector<YRect> clips;
+    // The layers' clips as they cut the shapes: a band's rows only narrow the pixels painted, so a
+    // disc inside its layer's clip but across a band's edge is painted as a whole disc cut to rows.
+    std::vector<YRect> shapeClips;
     // The strips that a disc cut by its layer's clip reaches.
     std::vector<uint8_t> cutStrips;
 };
@@ -139,6 +142,7 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
     RunGuarded("YDrawerToYBitmap::BlendShapeLayers", [&] {
         BatchState& state = ThreadBatchState();
         state.clips.resize(count);
+        state.shapeClips.resize(count);
         if (state.columns.size() < count) state.columns.resize(count);
         // Each layer's clip as the target takes it; the strips and rows cover the clips that hold
         // pixels (a layer under an empty clip paints nothing).
@@ -147,19 +151,21 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
             m_target->SetClipRectangle(layers[i].clip);
             const YRect clip = m_target->GetClip();
             state.clips[i] = clip;
+            state.shapeClips[i] = m_target->GetWholeClip();
             if (EmptyRect(clip) || layers[i].count == 0) continue;
             state.columns[i].Build(layers[i].shapes, layers[i].count);
             bounds = EmptyRect(bounds) ? clip
                                        : YRect{std::min(bounds.left, clip.left), std::min(bounds.top, clip.top),
                                                std::max(bounds.right, clip.right), std::max(bounds.bottom, clip.bottom)};
         }
-        if (!EmptyRect(bounds)) PaintStrips(layers, count, state.clips.data(), state.columns.data(), bounds);
+        if (!EmptyRect(bounds))
+            PaintStrips(layers, count, state.clips.data(), state.shapeClips.data(), state.columns.data(), bounds);
         m_target->SetClipRectangle(layers[count - 1].clip);
     });
 }
 
 void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips,
-                                   const ShapeColumnIndex* columns, const YRect& bounds) {
+                                   const YRect* shapeClips, const ShapeColumnIndex* columns, const YRect& bounds) {
     const auto* pixels = reinterpret_cast<const uint32_t*>(m_target->GetPixels());
     const int64_t width = m_target->GetWidth();
     const int64_t first = bounds.left & ~int64_t{15};
@@ -177,13 +183,13 @@ void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count,
             for (size_t k = columns[i].From(x0); k < to; ++k) {
                 if (k + kPrefetchAhead < to) PrefetchShape(pixels, width, layers[i].shapes[k + kPrefetchAhead], clip);
                 if (columns[i].Reaches(k, x0, x1, clip.top, clip.bottom))
-                    BlendShapeInStrip(blends, layers[i].shapes[k], clips[i], clip);
+                    BlendShapeInStrip(blends, layers[i].shapes[k], shapeClips[i], clip);
             }
         }
     };
     YPaintHelpers* helpers = strips >= 2 ? YPaintHelpers::Get() : nullptr;
     std::vector<uint8_t>& cut = ThreadBatchState().cutStrips;
-    if (!helpers || !MarkCutStrips(layers, count, clips, first, strips, cut)) {
+    if (!helpers || !MarkCutStrips(layers, count, clips, shapeClips, first, strips, cut)) {
         YWindowBlender blends(*m_target);
         for (int64_t strip = 0; strip < strips; ++strip) paint(blends, strip);
         return;
@@ -210,14 +216,15 @@ void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count,
         static_cast<int32_t>(std::min<int64_t>(strips - 1, YPaintHelpers::kMostHelpers)));
 }
 
-bool YDrawerToYBitmap::MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips, int64_t first,
-                                     int64_t strips, std::vector<uint8_t>& cut) const {
+bool YDrawerToYBitmap::MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips,
+                                     const YRect* shapeClips, int64_t first, int64_t strips,
+                                     std::vector<uint8_t>& cut) const {
     cut.assign(static_cast<size_t>(strips), 0);
     for (size_t i = 0; i < count; ++i) {
         if (EmptyRect(clips[i])) continue;
         for (size_t k = 0; k < layers[i].count; ++k) {
             const YBlendShape& s = layers[i].shapes[k];
-            const YStripPath path = PathInStrip(s, clips[i]);
+            const YStripPath path = PathInStrip(s, shapeClips[i]);
             if (path == YStripPath::kOwnOperation) return false;
             if (path != YStripPath::kCutDisc) continue;
             const YRect reach = IntersectRects(ShapeReach(s), clips[i]);

@@ -104,12 +104,12 @@ private:
     // A batch's shapes strip by strip of columns over the bounds of the layers' clips (as the
     // target takes them), shared with the paint helpers unless a shape is painted by its own
     // operation.
-    void PaintStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips,
+    void PaintStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips, const YRect* shapeClips,
                      const softdraw::ShapeColumnIndex* columns, const YRect& bounds);
     // Marks the strips that a disc cut by its layer's clip reaches; false when some shape is
     // painted by its own operation, and the strips cannot be shared.
-    bool MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips, int64_t first, int64_t strips,
-                       std::vector<uint8_t>& cut) const;
+    bool MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips, const YRect* shapeClips,
+                       int64_t first, int64_t strips, std::vector<uint8_t>& cut) const;
     softdraw::YStripPath PathInStrip(const YBlendShape& shape, const YRect& layerClip) const;
     void BlendShapeInStrip(softdraw::YWindowBlender& blends, const YBlendShape& shape, const YRect& layerClip,
                            const YRect& clip);
