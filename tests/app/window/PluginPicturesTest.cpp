@@ -230,6 +230,17 @@ bool Contains(const YRect& outer, const YRect& inner) {
 // At both scales: the tiles' margins are scaled as the window is built, their controls when they come.
 class LazyTiles : public PluginPictures, public testing::WithParamInterface<int32_t> {};
 
+// A definition's start with ten categories of eight tiles, four to a row; the caller ends it.
+std::string TenGroupsOfEight() {
+    std::string definition = "<installer>";
+    for (int category = 0; category < 10; ++category) {
+        definition += "<category name=\"Group " + std::to_string(category) + "\" columns=\"4\">";
+        for (int i = 0; i < 8; ++i) definition += "<item name=\"Plug-in " + std::to_string(category * 8 + i) + "\"/>";
+        definition += "</category>";
+    }
+    return definition;
+}
+
 } // namespace
 
 TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
@@ -289,12 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, LazyTiles, testing::Values(1, 2));
 
 TEST_F(PluginPictures, ScrollingBuildsTheTilesThatComeIntoViewAndNoOthers) {
     // Ten categories of eight tiles: most lie wholly below the view at first.
-    std::string definition = "<installer>";
-    for (int category = 0; category < 10; ++category) {
-        definition += "<category name=\"Group " + std::to_string(category) + "\" columns=\"4\">";
-        for (int i = 0; i < 8; ++i) definition += "<item name=\"Plug-in " + std::to_string(category * 8 + i) + "\"/>";
-        definition += "</category>";
-    }
+    const std::string definition = TenGroupsOfEight();
     Build(definition + "</installer>");
     const YRect view = window->GetPluginList()->GetRectInWindow();
     const auto inView = [&view](const TilePlace& place) {
@@ -336,12 +342,7 @@ TEST_F(PluginPictures, ScrollingBuildsTheTilesThatComeIntoViewAndNoOthers) {
 }
 
 TEST_F(PluginPictures, TilesNeverInViewAreSearchedSelectedAndCountedLikeTheOthers) {
-    std::string definition = "<installer>";
-    for (int category = 0; category < 10; ++category) {
-        definition += "<category name=\"Group " + std::to_string(category) + "\" columns=\"4\">";
-        for (int i = 0; i < 8; ++i) definition += "<item name=\"Plug-in " + std::to_string(category * 8 + i) + "\"/>";
-        definition += "</category>";
-    }
+    const std::string definition = TenGroupsOfEight();
     Build(definition + "</installer>");
     const auto unbuilt = [this] {
         size_t count = 0;
@@ -393,13 +394,8 @@ TEST_F(PluginPictures, TilesNeverInViewAreSearchedSelectedAndCountedLikeTheOther
 // A start shows the count of the rows selected in the settings, whether or not their tiles are made;
 // tiles made later show their rows as they stand.
 TEST_F(PluginPictures, RowsWhoseTilesAreStillToComeCountAndShowTheirSelection) {
-    std::string definition = "<installer>";
+    const std::string definition = TenGroupsOfEight();
     std::string settings = "<KestrawinPluginsSettings>";
-    for (int category = 0; category < 10; ++category) {
-        definition += "<category name=\"Group " + std::to_string(category) + "\" columns=\"4\">";
-        for (int i = 0; i < 8; ++i) definition += "<item name=\"Plug-in " + std::to_string(category * 8 + i) + "\"/>";
-        definition += "</category>";
-    }
     for (const int selected : {1, 78})
         settings += "<item name=\"Plug-in " + std::to_string(selected) + "\" Install=\"1\"/>";
     Build(definition + "</installer>", settings + "</KestrawinPluginsSettings>");

@@ -55,13 +55,6 @@ char16_t UpperCased(char16_t code, bool upperCase) {
 
 bool AddsNothing(char16_t code) { return code < 32 && code != u'\t'; }
 
-bool SamePath(const YString& a, const YString& b) {
-    if (a.GetLength() != b.GetLength()) return false;
-    for (int32_t i = 0; i < a.GetLength(); ++i)
-        if (a.GetAt(i) != b.GetAt(i)) return false;
-    return true;
-}
-
 int64_t FontFileTime(const YString& path) {
     YDateTime time;
     YFile::GetFileTimes(path, nullptr, &time, nullptr);
@@ -81,7 +74,7 @@ public:
         std::erase_if(m_files, [](const Entry& entry) { return entry.file.expired(); });
         for (const Entry& entry : m_files)
             if (entry.index == index && entry.size == size && entry.time == time &&
-                SamePath(entry.path, path))
+                SameFontText(entry.path, path))
                 if (auto file = entry.file.lock()) return file;
         auto bytes = std::make_shared<const std::vector<uint8_t>>(ReadWholeFile(path));
         auto file = std::make_shared<yfreetype::YFreeTypeFile>(std::move(bytes), index);

@@ -24,13 +24,6 @@ constexpr char kAllCacheName[] = "SystemFonts11all.cache";
 constexpr char kCacheName[] = "SystemFonts11.cache";
 constexpr char kCacheHeader[] = "KWFONTS 1";
 
-bool SameText(const YString& a, const YString& b) {
-    if (a.GetLength() != b.GetLength()) return false;
-    for (int32_t i = 0; i < a.GetLength(); ++i)
-        if (a.GetAt(i) != b.GetAt(i)) return false;
-    return true;
-}
-
 YString MatchKey(const YString& name) {
     YString key = name;
     key.KeepAlphanumeric();
@@ -134,7 +127,7 @@ YFontFace* YFontList::GetSystemFontFace(const YFontDescription& description) {
     YOwnedArray<YSystemObject>& faces = system.GetFontFaces();
     for (int32_t i = 0; i < faces.GetCount(); ++i) {
         auto* face = dynamic_cast<YFontFace*>(faces[i]);
-        if (face && SameText(face->GetPath(), descriptor.path) && face->GetIndex() == descriptor.index &&
+        if (face && SameFontText(face->GetPath(), descriptor.path) && face->GetIndex() == descriptor.index &&
             face->GetHeight() == description.height && face->GetWidth() == description.width &&
             face->IsSheared() == shear)
             return face;
@@ -197,7 +190,7 @@ bool YFontList::Find(const YString& family, bool bold, bool italic, YSystemFontD
     const YSystemFontDescriptor* best = nullptr;
     int32_t bestScore = -1;
     for (const YSystemFontDescriptor& face : m_faces) {
-        if (!SameText(MatchKey(face.family), key)) continue;
+        if (!SameFontText(MatchKey(face.family), key)) continue;
         // The italic style weighs more than the weight: an upright face can only be slanted.
         const int32_t score = ((face.italic != 0) == italic ? 2 : 0) + ((face.bold != 0) == bold ? 1 : 0);
         if (score > bestScore) {
@@ -286,7 +279,7 @@ bool YFontList::ReadCache() {
     const std::vector<ScannedFile> present = ListFontFiles();
     if (present.size() != cached.size()) return false;
     for (size_t i = 0; i < present.size(); ++i)
-        if (!SameText(present[i].path, cached[i].path) || present[i].size != cached[i].size || present[i].time != cached[i].time)
+        if (!SameFontText(present[i].path, cached[i].path) || present[i].size != cached[i].size || present[i].time != cached[i].time)
             return false;
     std::vector<YSystemFontDescriptor> faces;
     for (size_t i = 1; i < lines.size(); ++i) {

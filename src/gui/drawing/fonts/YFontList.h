@@ -5,6 +5,14 @@
 #include <mutex>
 #include <vector>
 
+// Letter for letter, case included: font paths and the families' match keys are told apart so.
+inline bool SameFontText(const YString& a, const YString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (a.GetAt(i) != b.GetAt(i)) return false;
+    return true;
+}
+
 // The system font cache: every face found under the font folder, sorted by YFontList::Sort, with
 // two cache files in the cache folder so that a later run finds the faces without opening them:
 // "SystemFonts11all.cache" lists every scanned file (path, size, time, faces) and
