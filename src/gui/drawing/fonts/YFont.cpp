@@ -3,7 +3,6 @@
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/streams/YStream.h"
-#include "core/values/YDateTime.h"
 #include "gui/drawing/fonts/YFontList.h"
 #include "gui/drawing/fonts/YFreeType.h"
 #include "system/files/YFile.h"
@@ -54,14 +53,6 @@ char16_t UpperCased(char16_t code, bool upperCase) {
 }
 
 bool AddsNothing(char16_t code) { return code < 32 && code != u'\t'; }
-
-int64_t FontFileTime(const YString& path) {
-    YDateTime time;
-    YFile::GetFileTimes(path, nullptr, &time, nullptr);
-    int64_t seconds = 0;
-    time.ToFileTime(seconds);
-    return seconds;
-}
 
 // The open font files by path and face index, shared by the faces of every size made from them
 // while any of those lives. A file whose size or time changed since is opened afresh.

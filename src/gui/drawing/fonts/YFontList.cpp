@@ -94,13 +94,6 @@ void WriteLines(const YString& path, const std::string& content) {
     YFile::Move(temporary, path);
 }
 
-int64_t FileTime(const YString& path) {
-    YDateTime time;
-    YFile::GetFileTimes(path, nullptr, &time, nullptr);
-    int64_t seconds = 0;
-    time.ToFileTime(seconds);
-    return seconds;
-}
 
 void LogSkippedFont(const YString& path) {
     std::fprintf(stderr, "Font file \"%s\" could not be read and is skipped.\n", ToHostPath(path).c_str());
@@ -224,7 +217,7 @@ std::vector<YFontList::ScannedFile> YFontList::ListFontFiles() const {
         ScannedFile file;
         file.path = path;
         file.size = YFile::GetFileSize(path);
-        file.time = FileTime(path);
+        file.time = FontFileTime(path);
         files.push_back(file);
     }
     std::sort(files.begin(), files.end(), [](const ScannedFile& a, const ScannedFile& b) {
@@ -310,4 +303,12 @@ void YFontList::WriteCache() const {
     } catch (const YException&) {
         // Without cache files the next run scans again; the list in memory is complete.
     }
+}
+
+int64_t FontFileTime(const YString& path) {
+    YDateTime time;
+    YFile::GetFileTimes(path, nullptr, &time, nullptr);
+    int64_t seconds = 0;
+    time.ToFileTime(seconds);
+    return seconds;
 }

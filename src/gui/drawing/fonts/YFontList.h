@@ -5,6 +5,9 @@
 #include <mutex>
 #include <vector>
 
+// The file's last change in seconds, as the font caches record it.
+int64_t FontFileTime(const YString& path);
+
 // Letter for letter, case included: font paths and the families' match keys are told apart so.
 inline bool SameFontText(const YString& a, const YString& b) {
     if (a.GetLength() != b.GetLength()) return false;
