@@ -248,12 +248,7 @@ void YPluginTileGrid::AddMinimalSize(YSize& need) {
         width = std::max(width, cell.width);
         height = std::max(height, cell.height);
     }
-    int32_t width = GetSpacing() * (columns - 1);
-    int32_t height = GetSpacing() * std::max(static_cast<int32_t>(heights.size()) - 1, 0);
-    for (int32_t w : widths) width += w;
-    for (int32_t h : heights) height += h;
-    need.width = std::max(need.width, width);
-    need.height = std::max(need.height, height);
+    AddTrackSizes(widths, heights, need);
 }
 
 bool YPluginTileGrid::BodyInView() const {

@@ -265,6 +265,11 @@ void YGridLayout::Measure(std::vector<int32_t>& widths, std::vector<int32_t>& he
 void YGridLayout::AddMinimalSize(YSize& need) {
     std::vector<int32_t> widths, heights, weightX, weightY;
     Measure(widths, heights, weightX, weightY);
+    AddTrackSizes(widths, heights, need);
+}
+
+void YGridLayout::AddTrackSizes(const std::vector<int32_t>& widths, const std::vector<int32_t>& heights,
+                                YSize& need) const {
     int32_t width = 0;
     int32_t height = 0;
     for (int32_t w : widths) width += w;

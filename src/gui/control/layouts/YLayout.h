@@ -86,7 +86,8 @@ public:
 
 protected:
     int32_t GetColumns() const { return m_columns; }
-    int32_t GetSpacing() const { return m_spacing; }
+    // Widens `need` to columns and rows of these sizes with the spacing between them.
+    void AddTrackSizes(const std::vector<int32_t>& widths, const std::vector<int32_t>& heights, YSize& need) const;
 
 private:
     struct Cell {
