@@ -1,6 +1,9 @@
 #include "gui/drawing/drawer/YStandardImages.h"
 
 #include "core/text/YString.h"
+#include "core/text/YStringCompare.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -28,10 +31,20 @@ constexpr const char* kStdIconNames[kStdIconCount] = {
 constexpr const char* kCursorNames[14] = {"arrow", "wait", "cross", "ibeam", "link", "no",
                                           "pen", "eraser", "selection", "move", "size", "arrowud", "arrowlr", "hollow"};
 
+// Compared in place, as CompareNoCase compares: a control that looks its icon up by name makes no
+// copy of each name it passes.
 template <int32_t N> int32_t FindIn(const char* const (&names)[N], const YString& name) {
-    for (int32_t i = 0; i < N; ++i)
-        if (name.CompareNoCase(YString::FromCString(names[i])) == 0) return i;
-    return -1;
+    return name.VisitText([&names](const auto* chars, int32_t) {
+        for (int32_t i = 0; i < N; ++i) {
+            int32_t difference;
+            if constexpr (sizeof(*chars) == 1)
+                difference = CompareTextNoCase(reinterpret_cast<const char*>(chars), names[i], INT32_MAX);
+            else
+                difference = CompareTextNoCase(chars, names[i], INT32_MAX);
+            if (difference == 0) return i;
+        }
+        return int32_t{-1};
+    });
 }
 
 } // namespace

@@ -24,6 +24,10 @@ TEST(YStandardImages, NamesAndIndexesFindEachOther) {
         EXPECT_GE(FindStdIcon(YString::FromCString(help)), 0) << help;
     EXPECT_EQ(FindStdIcon("HELP"), 30);
     EXPECT_EQ(FindStdIcon("nosuchicon"), -1);
+    // A name matches whole: neither its start nor a longer name finds it, in either text width.
+    EXPECT_EQ(FindStdIcon("hel"), -1);
+    EXPECT_EQ(FindStdIcon(YString::FromCString("helpx")), -1);
+    EXPECT_EQ(FindStdIcon(YString(u"Search")), 121);
     EXPECT_EQ(GetStdIconName(138), nullptr);
     EXPECT_EQ(FindStdBitmap("exclamation"), 4);
     EXPECT_STREQ(GetStdBitmapName(0), "yes");
