@@ -334,6 +334,16 @@ private:
     // A hidden tile without contents that measures tiles still to be made, with their looks.
     YPluginTile* m_waitingTile = nullptr;
     YPluginTileLook m_waitingLook;
+    // The rooms the waiting tile was measured to, by content size and selection, under the style
+    // they were measured with.
+    struct YWaitingCellKind {
+        YSize content;
+        bool selected = false;
+        YSize cell;
+    };
+    std::vector<YWaitingCellKind> m_waitingCells;
+    const void* m_waitingCellsStyle = nullptr;
+    uint32_t m_waitingCellsStyleChanges = 0;
     // Its margins, scaled as the window was built: every tile gets them.
     YPlacementLayout* m_tileMargins = nullptr;
     // The hidden tile that measures the tiles still without their controls.

@@ -351,9 +351,25 @@ YSize YMainWindow::WaitingTileCell(int32_t listIndex) {
         return known.cell;
     m_waitingLook = {controls.bitmap.get(), &controls.captionText, &controls.captionRuns, wanted.installed,
                      wanted.selected};
-    ShowTileSelection(*m_waitingTile, wanted.selected);
-    m_waitingTile->InvalidateMinimalSizes();
-    wanted.cell = CellMinimum(m_waitingTile);
+    // Tiles of the same content size and selection take the same room: the waiting tile itself
+    // is measured only for a content it has not had yet under this style.
+    const YSize content = m_tileMeasure->ContentSize(m_waitingLook);
+    if (m_waitingCellsStyle != wanted.style || m_waitingCellsStyleChanges != wanted.styleChanges) {
+        m_waitingCells.clear();
+        m_waitingCellsStyle = wanted.style;
+        m_waitingCellsStyleChanges = wanted.styleChanges;
+    }
+    const auto same = std::find_if(m_waitingCells.begin(), m_waitingCells.end(), [&](const YWaitingCellKind& kind) {
+        return kind.content == content && kind.selected == wanted.selected;
+    });
+    if (same != m_waitingCells.end()) {
+        wanted.cell = same->cell;
+    } else {
+        ShowTileSelection(*m_waitingTile, wanted.selected);
+        m_waitingTile->InvalidateMinimalSizes();
+        wanted.cell = CellMinimum(m_waitingTile);
+        m_waitingCells.push_back({content, wanted.selected, wanted.cell});
+    }
     known = wanted;
     return known.cell;
 }
@@ -475,22 +491,23 @@ YString YMainWindow::GetPictureFile(const YString& pluginName) const {
 YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTileControls& controls) {
     const auto slot = static_cast<size_t>(record.listIndex);
     auto bitmap = std::make_unique<YPluginPictureBitmap>();
+    // Only the file's structure is checked here; its pixels wait for the picture's first paint,
+    // which deletes the file in turn when they do not decode. Read before anything is asked about
+    // the file (while the window builds, by the loader's thread): at a start most pictures are
+    // there, and one question less per tile counts. The loader reads no file of a name that is
+    // not a plain file name, so a picture it read needs no check of its name.
+    bool decodedAhead = false;
+    bool prepared = m_pictureLoader && bitmap->Prepare(m_pictureLoader->TakeData(slot, decodedAhead));
     // The name comes from the server's list: a picture whose file name would leave the picture
     // folder (or name a folder) is neither fetched, read nor deleted.
-    if (!YDelivery::IsPlainFileName(Cat(record.name, "00.png"))) {
+    if (!prepared && !YDelivery::IsPlainFileName(Cat(record.name, "00.png"))) {
         m_host.GetEngine().WriteLogLine(
             YFormatter("Picture of plug-in {0} refused: the name is not a plain file name.").AddText(record.name).GetResult());
         YPluginPictureBitmap& empty = *bitmap;
         controls.bitmap = std::move(bitmap);
         return empty;
     }
-    // Only the file's structure is checked here; its pixels wait for the picture's first paint,
-    // which deletes the file in turn when they do not decode. Read before anything is asked about
-    // the file (while the window builds, by the loader's thread): at a start most pictures are
-    // there, and one question less per tile counts.
-    bool decodedAhead = false;
-    bool prepared = m_pictureLoader ? bitmap->Prepare(m_pictureLoader->TakeData(slot, decodedAhead))
-                                    : bitmap->Prepare(GetPictureFile(record.name));
+    if (!m_pictureLoader) prepared = bitmap->Prepare(GetPictureFile(record.name));
     if (prepared && decodedAhead) bitmap->DecodeAheadIn(m_pictureLoader, slot);
     if (!prepared) {
         const YString file = GetPictureFile(record.name);

@@ -245,8 +245,8 @@ std::string TenGroupsOfEight() {
 
 TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
     // Pictures of three sizes and none, short and long names (one wider than a tile), one
-    // escaped, one shorter category, and two wide names in the free effects whose second lines
-    // differ.
+    // escaped, one shorter category, two wide names in the free effects whose second lines
+    // differ, and installed (so selected) plug-ins among the others, in view and out of it.
     std::string definition = "<installer><category name=\"Synths\" columns=\"4\">";
     const char* names[] = {"A", "Aurora Synth", "Basalt Bass &amp; Drums", "Cirrus",
                            "A very long plug-in name that no tile of the smallest width can hold"};
@@ -261,7 +261,11 @@ TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
     definition += "</category><category name=\"Effects\" columns=\"2\"><item name=\"Delta\"/></category>"
                   "<category name=\"Free effects\" columns=\"2\"><item name=\"" + std::string(names[4]) +
                   " 1\" postfix=\"(alpha)\"/><item name=\"" + names[4] + " 2\" postfix=\"beta\"/></category></installer>";
-    Build(definition, "<KestrawinPluginsSettings/>", GetParam());
+    const std::string settings = "<KestrawinPluginsSettings><item name=\"Aurora Synth 1\" Installed=\"1\"/>"
+                                 "<item name=\"Cirrus 13\" Installed=\"1\"/><item name=\"Aurora Synth 26\" "
+                                 "Installed=\"1\"/><item name=\"" + std::string(names[4]) +
+                                 " 2\" Installed=\"1\"/></KestrawinPluginsSettings>";
+    Build(definition, settings, GetParam());
 
     const std::vector<TilePlace> lazy = TilePlaces(*window);
     ASSERT_EQ(lazy.size(), 33u);
