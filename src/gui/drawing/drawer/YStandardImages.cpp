@@ -32,10 +32,15 @@ constexpr const char* kCursorNames[14] = {"arrow", "wait", "cross", "ibeam", "li
                                           "pen", "eraser", "selection", "move", "size", "arrowud", "arrowlr", "hollow"};
 
 // Compared in place, as CompareNoCase compares: a control that looks its icon up by name makes no
-// copy of each name it passes.
+// copy of each name it passes. The names are lower-case ASCII, so a name starting with another
+// ASCII character than theirs, in either case, is passed over at its first character.
 template <int32_t N> int32_t FindIn(const char* const (&names)[N], const YString& name) {
-    return name.VisitText([&names](const auto* chars, int32_t) {
+    return name.VisitText([&names](const auto* chars, int32_t length) {
+        const uint32_t first = length > 0 ? static_cast<uint32_t>(chars[0]) : 0;
+        const bool ascii = first < 128;
+        const char folded = static_cast<char>(first >= 'A' && first <= 'Z' ? first + 32 : first);
         for (int32_t i = 0; i < N; ++i) {
+            if (ascii && names[i][0] != folded) continue;
             int32_t difference;
             if constexpr (sizeof(*chars) == 1)
                 difference = CompareTextNoCase(reinterpret_cast<const char*>(chars), names[i], INT32_MAX);
