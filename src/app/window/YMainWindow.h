@@ -276,7 +276,7 @@ private:
     void BuildFilterRowEnd();
     void BuildSelectedCount();
     // What a plug-in's row has from the start, with or without its tile: its caption's runs and
-    // its marks written to the settings.
+    // its marks written to the settings (the caller holds the settings lock).
     void PrepareRow(YPluginRecord& record);
     void BuildTile(YControl* container, YLayout* grid, YPluginRecord& record);
     // The tiles of a category, made now if they are still to come; layOut: placed in their body
@@ -292,6 +292,10 @@ private:
     void BuildTileContents(YPluginTileControls& controls, YPluginRecord* record);
     void BuildMeasuringTile(YControl* container);
     void UpdateRecordRow(YPluginRecord& record);
+    // The entry's marks into its settings node (the caller holds the settings lock).
+    void WriteRowMarks(YPluginRecord& record);
+    // The selection the marks imply, and the row's controls brought in line with it.
+    void ShowRowMarks(YPluginRecord& record);
     // Starts reading the tiles' pictures, before anything of the window is built, unless the
     // start-up's reading is of the catalog's names.
     void StartPictureLoader(std::shared_ptr<YPluginPictureLoader> started);

@@ -234,10 +234,14 @@ void YMainWindow::BuildList() {
     BuildMeasuringTile(inner);
     // The tiles wait for their category to come into view; their rows are there from the start.
     std::vector<std::vector<int32_t>> members(grids.size());
-    for (YPluginRecord& record : m_catalog.GetRecords()) {
-        if (record.categoryIndex < 0) continue;
-        PrepareRow(record);
-        members[static_cast<size_t>(record.categoryIndex)].push_back(record.listIndex);
+    {
+        // The rows write their marks under one hold of the settings lock.
+        YLockGuard guard(&m_host.GetEngine().GetSettingsLock());
+        for (YPluginRecord& record : m_catalog.GetRecords()) {
+            if (record.categoryIndex < 0) continue;
+            PrepareRow(record);
+            members[static_cast<size_t>(record.categoryIndex)].push_back(record.listIndex);
+        }
     }
     for (size_t category = 0; category < grids.size(); ++category) {
         if (members[category].empty()) continue;
@@ -330,7 +334,8 @@ void YMainWindow::PrepareRow(YPluginRecord& record) {
     controls.captionRuns = TileCaptionRuns(record.shownName, record.postfix, record.category);
     if (!controls.captionRuns.plain)
         MakeSharedFormattedText(controls.captionText, MakeTileCaption(record.shownName, record.postfix, record.category));
-    UpdateRecordRow(record);
+    WriteRowMarks(record);
+    ShowRowMarks(record);
 }
 
 YSize YMainWindow::WaitingTileCell(int32_t listIndex) {
@@ -555,17 +560,26 @@ void YMainWindow::UpdateRow(YPluginEntry& entry) {
 }
 
 void YMainWindow::UpdateRecordRow(YPluginRecord& record) {
-    YPluginEntry& entry = *record.entry;
     {
-        // The names every row writes, made once; the flags are stored as their 8-bit variants.
-        static const YXMLSharedKey kInstall{LastingKeyOf(YString("Install"))},
-            kInstalled{LastingKeyOf(YString("Installed"))}, kUninstall{LastingKeyOf(YString("Uninstall"))};
         YLockGuard guard(&m_host.GetEngine().GetSettingsLock());
-        YXMLItem& item = *record.settingsItem;
-        item.StoreAttributeInt8(kInstall, entry.IsInstallRequested() ? 1 : 0);
-        item.StoreAttributeInt8(kInstalled, entry.IsInstalled() ? 1 : 0);
-        item.StoreAttributeInt8(kUninstall, entry.IsUninstallRequested() ? 1 : 0);
+        WriteRowMarks(record);
     }
+    ShowRowMarks(record);
+}
+
+void YMainWindow::WriteRowMarks(YPluginRecord& record) {
+    // The names every row writes, made once; the flags are stored as their 8-bit variants.
+    static const YXMLSharedKey kInstall{LastingKeyOf(YString("Install"))},
+        kInstalled{LastingKeyOf(YString("Installed"))}, kUninstall{LastingKeyOf(YString("Uninstall"))};
+    const YPluginEntry& entry = *record.entry;
+    YXMLItem& item = *record.settingsItem;
+    item.StoreAttributeInt8(kInstall, entry.IsInstallRequested() ? 1 : 0);
+    item.StoreAttributeInt8(kInstalled, entry.IsInstalled() ? 1 : 0);
+    item.StoreAttributeInt8(kUninstall, entry.IsUninstallRequested() ? 1 : 0);
+}
+
+void YMainWindow::ShowRowMarks(YPluginRecord& record) {
+    YPluginEntry& entry = *record.entry;
     // An uninstall request wins over the installed mark; a row with neither keeps the user's choice.
     if (entry.IsInstalled() || entry.IsInstallRequested()) entry.SetSelected(true);
     if (entry.IsUninstallRequested()) entry.SetSelected(false);
