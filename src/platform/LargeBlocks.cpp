@@ -81,6 +81,10 @@ bool BackStep(const LargeBlockRange& range, size_t offset, size_t step) noexcept
 
 } // namespace
 
+void BackLargeBlock(void* block, size_t bytes) noexcept {
+    if (block && bytes) BackStep({block, bytes}, 0, bytes);
+}
+
 void LargeBlockPopulator::Run() noexcept {
     constexpr size_t kStep = size_t{2} << 20;
     size_t largest = 0;

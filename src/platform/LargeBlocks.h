@@ -19,6 +19,11 @@ void AdviseLargeBlock(void* block, size_t bytes) noexcept;
 // unmapped when the last owner lets it go; null when the system refuses it.
 std::shared_ptr<void> MapZeroedLargeBlock(size_t bytes) noexcept;
 
+// Backs the whole pages of the block at once, on the calling thread, so that the writes that fill it
+// later fault none. Only advice: a system that cannot back pages ahead of time leaves them to be
+// backed on first touch.
+void BackLargeBlock(void* block, size_t bytes) noexcept;
+
 // A block whose pages a LargeBlockPopulator backs.
 struct LargeBlockRange {
     void* block;

@@ -479,6 +479,14 @@ void ForgetForwardedDirt(bool& forwarded) {
 }
 } // namespace
 
+namespace {
+// Frees a back buffer made ahead that the native window did not take, however the creation ends.
+struct BufferAheadScope {
+    YWin32WindowSystem& backEnd;
+    ~BufferAheadScope() { backEnd.DropBufferAhead(); }
+};
+} // namespace
+
 void YControl::CreateWindow(const YString& title, YSize size, bool taskbar) {
     if (!IsTopLevel()) throw YException(YString("Only a top-level control can have a window."));
     YWin32WindowSystem* backEnd = WindowBackEnd();
@@ -488,7 +496,12 @@ void YControl::CreateWindow(const YString& title, YSize size, bool taskbar) {
     m_caption = title;
     // A size of 0 x 0 leaves the size to the layouts.
     if (size.width > 0 && size.height > 0) m_size = size;
-    LayoutWindow();
+    // The back buffer is made as soon as the layout has measured the window, so that its pages are
+    // backed before the first paint; the native window then takes it.
+    const BufferAheadScope ahead{*backEnd};
+    LayoutWindow([this, backEnd](YSize measured) {
+        backEnd->PrepareBufferAhead(this, {measured.width, measured.height});
+    });
     backEnd->CreateNativeWindow(this, title, taskbar, {m_screenPosition.x, m_screenPosition.y},
                                 {m_size.width, m_size.height}, false);
     m_hasNativeWindow = true;

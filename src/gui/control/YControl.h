@@ -492,8 +492,9 @@ public:
     void PlaceInRectangle(const YRect& rect);
     // Lays out the children in the control's client area (recursively).
     void LayoutChildren();
-    // A top-level window: recomputes minimal sizes and lays out at the window's size.
-    void LayoutWindow();
+    // A top-level window: recomputes minimal sizes and lays out at the window's size; `measured`,
+    // when given, hears the size each time it is measured, before the children are placed at it.
+    void LayoutWindow(const std::function<void(YSize size)>& measured = nullptr);
     void Relayout();
     // Whether the control's window has had its first layout.
     bool IsLaidOut() const { return (m_window ? m_window : this)->m_laidOut; }

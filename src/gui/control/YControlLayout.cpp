@@ -191,7 +191,7 @@ void YControl::LayoutChildren() {
         if (child->m_visible) child->LayoutChildren();
 }
 
-void YControl::LayoutWindow() {
+void YControl::LayoutWindow(const std::function<void(YSize size)>& measured) {
     // Every control of the window asks for its style many times while it is measured and placed.
     const YStylePass pass(*this);
     // A text that adapts its height to its width is measured at the width it gets; when the layout
@@ -205,6 +205,7 @@ void YControl::LayoutWindow() {
         const YSize minimal = GetMinimalSize();
         m_size.width = std::max(start.width, minimal.width);
         m_size.height = std::max(start.height, minimal.height);
+        if (measured) measured(m_size);
         LayoutChildren();
         if (!AdaptedWidthChanged()) break;
     }

@@ -92,6 +92,8 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& tit
                                             YWindowPoint position, YWindowPoint size, bool embedded) {
     YControlServices* services = GetControlServices();
     if (!window || !services) return;
+    // Dropped on every way out where no software buffer takes it.
+    std::unique_ptr<YBackBufferAhead> ahead = TakeBufferAhead(window);
     auto* data = new YWin32WindowData;
     if (!services->GetTaggedEntries(window).Set(YWin32WindowData::kTag, data, true)) {
         // A full table leaves the window without a native window, like a refused creation.
@@ -118,7 +120,7 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& tit
     // A window that paints in software gets its back buffer while it is being shown.
     if (native && !(data->gpuDrawer && data->gpuDrawer->HasContext())) {
         const YWindowPoint client = services->GetClientSize(window);
-        PrepareBackBuffer(*data, client.x, client.y);
+        PrepareBackBuffer(*data, client.x, client.y, std::move(ahead));
     }
 }
 

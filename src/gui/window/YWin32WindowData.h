@@ -51,17 +51,28 @@ public:
     std::unique_ptr<YBitmap> backBuffer;
     // Whether a paint has covered the back buffer since it was sized; the first one paints all of it.
     bool backBufferPainted = false;
-    // Backs the pages of a buffer sized with the window while the window is shown and painted.
-    // After the buffer, so that it stops before the buffer goes.
-    platform::LargeBlockPopulator backing;
+    // Backs the pages of a buffer sized with the window while the window is shown and painted,
+    // when they are backed on a thread. After the buffer, so that it stops before the buffer goes.
+    std::unique_ptr<platform::LargeBlockPopulator> backing;
     YDeviceContext* paintDC = nullptr;
 };
 
-// Sizes the window's back buffer ahead of its first paint, when it has none yet, and starts backing
-// the pages of a large one on a thread of their own: the system clears each fresh page when it first
-// backs it, which then costs the first paint nothing. Nothing when the buffer cannot be made: the
-// first paint tries again.
-void PrepareBackBuffer(YWin32WindowData& data, int32_t width, int32_t height);
+// A window's back buffer made while the window is being laid out, before its native window exists,
+// with its pages backed ahead of the first paint.
+struct YBackBufferAhead {
+    YControl* window = nullptr;
+    std::unique_ptr<YBitmap> buffer;
+    // Backs the pages when they are backed on a thread; after the buffer, so that it stops before
+    // the buffer goes.
+    std::unique_ptr<platform::LargeBlockPopulator> backing;
+};
+
+// Sizes the window's back buffer ahead of its first paint, when it has none yet: the buffer made
+// ahead when it has the same size, else a new one. The pages of a large one are backed ahead of the
+// paint: the system clears each fresh page when it first backs it, which then costs the first paint
+// nothing. Nothing when the buffer cannot be made: the first paint tries again.
+void PrepareBackBuffer(YWin32WindowData& data, int32_t width, int32_t height,
+                       std::unique_ptr<YBackBufferAhead> ahead = nullptr);
 
 // The record of a window control, or null when it has no native window.
 YWin32WindowData* FindWindowData(YControl* window);

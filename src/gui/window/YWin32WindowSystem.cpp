@@ -1,5 +1,6 @@
 #include "gui/window/YWin32WindowSystem.h"
 
+#include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YControlServices.h"
 #include "gui/window/YWin32WindowData.h"
 #include "gui/window/YWindowText.h"

@@ -7,6 +7,9 @@
 #include "platform/window/WindowCore.h"
 
 #include <cstdint>
+#include <memory>
+
+struct YBackBufferAhead;
 
 // The record that GetDescription fills.
 struct YComponentDescription {
@@ -88,6 +91,15 @@ public:
     void PaintWindow(YControl* window, const YWindowRect& rect, uint64_t dc);
     // Whether the window paints whole frames through its GPU drawer (it has a rendering context).
     bool DrawsWithGPU(YControl* window);
+    // Makes the back buffer of a window that has no native window yet, at the size its layout has
+    // just measured, and backs its pages ahead of the first paint; the native window made next
+    // takes it when it has the same size. Only for a large window that will paint in software.
+    // Replaces a buffer made earlier, unless it is this window's at this size.
+    void PrepareBufferAhead(YControl* window, YWindowPoint size);
+    // Frees a buffer made ahead that no native window took.
+    void DropBufferAhead();
+    // The buffer made ahead for the window, or null.
+    const YBitmap* GetBufferAhead(YControl* window) const;
 
     // State that the window procedure and the input handlers share.
     YWindows* GetWindowSystem() const { return m_windows; }
@@ -111,6 +123,9 @@ public:
 private:
     friend class YMessageLoopGuard;
 
+    // The buffer made ahead when it is the window's; any other is dropped.
+    std::unique_ptr<YBackBufferAhead> TakeBufferAhead(YControl* window);
+
     YWindows* m_windows = nullptr;
     double m_globalScale = 1.0;
     uint64_t m_guiThread = 0;
@@ -127,6 +142,7 @@ private:
     YCriticalSection m_paintLock;
     platform::window::DpiFunctions m_dpiFunctions;
     bool m_classRegistered = false;
+    std::unique_ptr<YBackBufferAhead> m_bufferAhead;
 };
 
 // The thread guard of the back end. In operation mode it counts a window operation in progress and

@@ -35,36 +35,99 @@ YGPUDrawer* GPUDrawerOf(YWin32WindowData& data) {
 }
 
 // Sizes the window's buffer in memory that the display reads in place where it offers such, so
-// that a frame reaches the screen without a copy; in memory of its own otherwise.
-void SizeBackBuffer(YBitmap& buffer, int32_t width, int32_t height) {
+// that a frame reaches the screen without a copy; in memory of its own otherwise. True for the
+// display's memory.
+bool SizeBackBuffer(YBitmap& buffer, int32_t width, int32_t height) {
     std::shared_ptr<pw::DisplayPixels> shown = pw::AllocateDisplayPixels(width, height);
     if (!shown) {
         buffer.SetSizeWithSystemBitmap({width, height});
-        return;
+        return false;
     }
     YColor* pixels = reinterpret_cast<YColor*>(shown->GetPixels());
     buffer.SetSizeWithSystemBitmap({width, height}, pixels, std::move(shown));
+    return true;
 }
 
-// From this size a buffer made ahead has its pages backed on a thread: below it, the thread costs
-// more than the pages.
+// From this size a new buffer has its pages backed ahead of its first paint: below it, backing
+// them costs more than faulting them.
 constexpr size_t kBackedAheadBytes = size_t{2} << 20;
+
+size_t BufferBytes(int32_t width, int32_t height) {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(YColor);
+}
+
+// Backs the pages of a new buffer ahead of its first paint. The process's own block is backed here
+// at once: with a page per 2 MiB, a thread backing one while the paint writes it would have both
+// clear it. The display's shared memory has a page per 4 KiB, many times dearer to back, so a
+// thread backs it while the window is laid out, made and shown; the answer runs it until it goes.
+std::unique_ptr<platform::LargeBlockPopulator> BackPages(YBitmap& buffer, bool shown) {
+    const size_t bytes = BufferBytes(buffer.GetWidth(), buffer.GetHeight());
+    if (bytes < kBackedAheadBytes) return nullptr;
+    if (!shown) {
+        platform::BackLargeBlock(buffer.GetPixels(), bytes);
+        return nullptr;
+    }
+    auto backing = std::make_unique<platform::LargeBlockPopulator>();
+    const platform::LargeBlockRange range{buffer.GetPixels(), bytes};
+    backing->Start({&range, 1});
+    return backing;
+}
 } // namespace
 
-void PrepareBackBuffer(YWin32WindowData& data, int32_t width, int32_t height) {
+void PrepareBackBuffer(YWin32WindowData& data, int32_t width, int32_t height,
+                       std::unique_ptr<YBackBufferAhead> ahead) {
     if (data.backBuffer || width < 1 || height < 1) return;
+    data.backBufferPainted = false;
+    if (ahead && ahead->buffer->GetWidth() == width && ahead->buffer->GetHeight() == height) {
+        data.backing.reset();
+        data.backBuffer = std::move(ahead->buffer);
+        data.backing = std::move(ahead->backing);
+        return;
+    }
+    // A buffer of another size goes before the new one is made.
+    ahead.reset();
     auto buffer = std::make_unique<YBitmap>();
+    bool shown = false;
     try {
-        SizeBackBuffer(*buffer, width, height);
+        shown = SizeBackBuffer(*buffer, width, height);
     } catch (const YException&) {
         return;
     }
+    data.backing.reset();
     data.backBuffer = std::move(buffer);
-    data.backBufferPainted = false;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(YColor);
-    if (bytes < kBackedAheadBytes) return;
-    const platform::LargeBlockRange range{data.backBuffer->GetPixels(), bytes};
-    data.backing.Start({&range, 1});
+    data.backing = BackPages(*data.backBuffer, shown);
+}
+
+void YWin32WindowSystem::PrepareBufferAhead(YControl* window, YWindowPoint size) {
+    if (!window || size.x < 1 || size.y < 1) return;
+    if (const YBitmap* made = GetBufferAhead(window); made && made->GetWidth() == size.x && made->GetHeight() == size.y)
+        return;
+    DropBufferAhead();
+    // A window that will paint through the GPU has no use for it, nor a small one.
+    const bool gpu = m_windows && m_windows->GetSettings().enable != 0 && m_windows->GetOpenGLDrawerMaker();
+    if (gpu || BufferBytes(size.x, size.y) < kBackedAheadBytes) return;
+    auto ahead = std::make_unique<YBackBufferAhead>();
+    ahead->window = window;
+    ahead->buffer = std::make_unique<YBitmap>();
+    try {
+        const bool shown = SizeBackBuffer(*ahead->buffer, size.x, size.y);
+        ahead->backing = BackPages(*ahead->buffer, shown);
+    } catch (const YException&) {
+        return;
+    }
+    m_bufferAhead = std::move(ahead);
+}
+
+void YWin32WindowSystem::DropBufferAhead() { m_bufferAhead.reset(); }
+
+const YBitmap* YWin32WindowSystem::GetBufferAhead(YControl* window) const {
+    return m_bufferAhead && m_bufferAhead->window == window ? m_bufferAhead->buffer.get() : nullptr;
+}
+
+std::unique_ptr<YBackBufferAhead> YWin32WindowSystem::TakeBufferAhead(YControl* window) {
+    std::unique_ptr<YBackBufferAhead> ahead = std::move(m_bufferAhead);
+    if (ahead && ahead->window != window) ahead.reset();
+    return ahead;
 }
 
 namespace {
@@ -171,7 +234,7 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
     YDrawerToYBitmap& drawer = SoftwareDrawerOf(*data);
     if (buffer.GetWidth() != size.x || buffer.GetHeight() != size.y || !buffer.GetSystemBitmap()) {
         // The pages of the old buffer may still be being backed.
-        data->backing.Finish();
+        data->backing.reset();
         SizeBackBuffer(buffer, size.x, size.y);
         data->backBufferPainted = false;
     }

@@ -6,6 +6,8 @@
 #include "support/FakeGPUDrawer.h"
 
 #include "gui/control/YWindowPainter.h"
+#include "gui/control/layouts/YLayout.h"
+#include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWin32WindowData.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
@@ -260,6 +262,45 @@ TEST_F(WindowPainters, AControlThatKeepsItsBackgroundRepaintsAloneOverItsCopy) {
     keeping->Invalidate();
     EXPECT_EQ(Paint(), (std::vector<std::string>{"k"}));
     EXPECT_EQ(DifferencesFromAWholeRepaint(), 0);
+}
+
+namespace {
+// A layout that needs a large window and notes the buffer made ahead for it while it places.
+class ProbeLayout : public YLayout {
+public:
+    explicit ProbeLayout(YControl* control) : YLayout(control) {}
+    void AddMinimalSize(YSize& need) override { need = {1024, 768}; }
+    void Arrange(YRect&) override { ahead = GetBackEnd()->GetBufferAhead(m_control); }
+    const YBitmap* ahead = nullptr;
+};
+} // namespace
+
+// The buffer is made once the layout has measured the window, before the controls are placed, and
+// the native window paints into that one.
+TEST(WindowBufferAhead, TheLayoutThatCreatesAWindowHasItsBufferMadeBeforeItPlacesTheControls) {
+    std::unique_ptr<YWindows> windows = StartHeadlessWindows();
+    PaintStyle style;
+    {
+        auto window = std::make_unique<YControl>(&YControl::GetRoot(), YString("w"));
+        window->SetStyle(&style);
+        window->SetControlType(YControl::kWindow);
+        auto* probe = new ProbeLayout(window.get());
+        window->CreateWindow(YString("Large"), {640, 480});
+        ASSERT_NE(probe->ahead, nullptr);
+        EXPECT_EQ(probe->ahead->GetSize(), (YSize{1024, 768}));
+        const YColor* pixels = probe->ahead->GetPixels();
+        YWin32WindowData* data = FindWindowData(window.get());
+        ASSERT_TRUE(data && data->backBuffer);
+        EXPECT_EQ(data->backBuffer->GetPixels(), pixels);
+        EXPECT_EQ(windows->GetBackEnd()->GetBufferAhead(window.get()), nullptr);
+        window->ShowWindow();
+        while (windows->GetBackEnd()->ProcessMessages()) {
+        }
+        EXPECT_EQ(data->backBuffer->GetPixels(), pixels);
+        EXPECT_EQ(data->backBuffer->GetSize(), (YSize{1024, 768}));
+    }
+    windows.reset();
+    pw::ResetForTesting();
 }
 
 TEST(GPUWindowPainter, AWindowDrawnByTheGPUPaintsItsControlsStraightIntoTheFrame) {

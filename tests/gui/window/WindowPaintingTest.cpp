@@ -36,7 +36,7 @@ protected:
     YBitmap* BackBuffer(YControl* window) { return FindWindowData(window)->backBuffer.get(); }
     // Forgets the paint that showing the window made, so that the next paint is the first.
     void ForgetPaints(YControl* window) {
-        FindWindowData(window)->backing.Finish();
+        FindWindowData(window)->backing.reset();
         FindWindowData(window)->softwareDrawer.reset();
         FindWindowData(window)->backBuffer.reset();
     }
@@ -108,6 +108,69 @@ TEST_F(WindowPaintingTest, AWindowGetsItsBackBufferWhenMadeAndItsFirstPaintCover
     const pw::Rect part{10, 10, 20, 20};
     EXPECT_EQ(PaintFor(window, &part), (std::vector<std::vector<int64_t>>{{10, 10, 12, 12, 10, 10}}));
     EXPECT_EQ(window->fullRepaints, 1);
+}
+
+TEST_F(WindowPaintingTest, ABufferMadeAheadGoesToItsWindowAtItsSizeAndIsRemadeOtherwise) {
+    const auto make = [&](YWindowPoint client) {
+        controls.push_back(std::make_unique<YControl>());
+        YControl* window = controls.back().get();
+        window->clientSize = client;
+        window->painter = [](YDrawer& drawer) { PaintAll(drawer, 0xFF336699); };
+        return window;
+    };
+    // Makes the native window and shows it; answers the size of the buffer it was made with.
+    const auto create = [&](YControl* window) {
+        backEnd->CreateNativeWindow(window, YString("Test"), true, {0, 0}, window->clientSize, false);
+        windows->AddWindow(window);
+        const YSize made = BackBuffer(window) ? BackBuffer(window)->GetSize() : YSize{};
+        window->hit = window;
+        window->state.active = true;
+        backEnd->ShowNativeWindow(window);
+        Pump();
+        return made;
+    };
+    const auto painted = [&](YControl* window) {
+        const YBitmap* buffer = BackBuffer(window);
+        const YWindowPoint size = window->clientSize;
+        return buffer && buffer->GetSize() == YSize{size.x, size.y} && window->fullRepaints == 1 &&
+               (buffer->PixelAt(0, 0).ToArgb() & 0xFFFFFF) == 0x336699u &&
+               (buffer->PixelAt(size.x - 1, size.y - 1).ToArgb() & 0xFFFFFF) == 0x336699u;
+    };
+
+    // Taken by its window, which paints into it, all of it.
+    YControl* same = make({1024, 768});
+    backEnd->PrepareBufferAhead(same, {1024, 768});
+    const YBitmap* ahead = backEnd->GetBufferAhead(same);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->GetSize(), (YSize{1024, 768}));
+    const YColor* pixels = ahead->GetPixels();
+    backEnd->PrepareBufferAhead(same, {1024, 768}); // measured again at the same size: kept
+    ASSERT_EQ(backEnd->GetBufferAhead(same), ahead);
+    EXPECT_EQ(create(same), (YSize{1024, 768}));
+    EXPECT_EQ(backEnd->GetBufferAhead(same), nullptr);
+    ASSERT_NE(BackBuffer(same), nullptr);
+    EXPECT_EQ(BackBuffer(same)->GetPixels(), pixels);
+    EXPECT_TRUE(painted(same));
+
+    // A window measured at one size and made at another gets a buffer of its own size.
+    YControl* resized = make({1000, 700});
+    backEnd->PrepareBufferAhead(resized, {1024, 768});
+    EXPECT_EQ(create(resized), (YSize{1000, 700}));
+    EXPECT_EQ(backEnd->GetBufferAhead(resized), nullptr);
+    EXPECT_TRUE(painted(resized));
+
+    // Another window's buffer is dropped, not taken.
+    YControl* measured = make({1024, 768});
+    YControl* other = make({1024, 768});
+    backEnd->PrepareBufferAhead(measured, {1024, 768});
+    EXPECT_EQ(create(other), (YSize{1024, 768}));
+    EXPECT_EQ(backEnd->GetBufferAhead(measured), nullptr);
+    EXPECT_TRUE(painted(other));
+
+    // A small window has its buffer made with its native window.
+    YControl* small = make({300, 200});
+    backEnd->PrepareBufferAhead(small, {300, 200});
+    EXPECT_EQ(backEnd->GetBufferAhead(small), nullptr);
 }
 
 TEST_F(WindowPaintingTest, AnEmptyRectanglePaintsOnlyInDocumentationMode) {
@@ -285,6 +348,10 @@ protected:
 } // namespace
 
 TEST_F(GPUWindowPaintingTest, AWindowWithAContextPaintsFramesThroughItsGPUDrawer) {
+    // A window that will paint through the GPU gets no back buffer made ahead.
+    YControl* measured = controls.emplace_back(std::make_unique<YControl>()).get();
+    backEnd->PrepareBufferAhead(measured, {1024, 768});
+    EXPECT_EQ(backEnd->GetBufferAhead(measured), nullptr);
     YControl* window = MakeWindow({100, 100}, {120, 90});
     kwtest::FakeGPUDrawer* gpu = kwtest::FakeGPUDrawer::Last();
     ASSERT_NE(gpu, nullptr);
