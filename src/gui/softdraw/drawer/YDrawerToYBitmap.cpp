@@ -359,6 +359,12 @@ void YDrawerToYBitmap::BitBlt(const YRect& dest, const YBitmap& source, const YP
             return;
         }
         if (!PrepareBitmap(source)) return;
+        // Add skips the table of modes, whose routine for all of them costs a small blit more than
+        // the mode's own does.
+        if (mode == kModeAdd) {
+            AddBitBltKernel(target, dest, source, sourcePoint, alpha);
+            return;
+        }
         WithModeOperator(mode, [&]<class Op>() { BitBltKernel<Op>(target, dest, source, sourcePoint, alpha); });
     });
 }
