@@ -254,7 +254,7 @@ void SourceRectRows(YColor* out, int64_t outStride, const YColor* in, int64_t in
 
 // BitBltKernel<OpAdd>, for the drawer's entry. A rectangle of another bitmap too small to be shared
 // out and narrower than the target (a control's picture in a window) goes to the row set at once,
-// without the layers that share and join rows: at 64 x 64 they took a twelfth of the call.
+// without the layers that share and join rows, which cost a 64 x 64 blit about 4 % of its time.
 inline void AddBitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
     if (&source != &target) {
         if (target.ClipBlit(dest, source, sourcePoint)) return;

@@ -359,8 +359,8 @@ void YDrawerToYBitmap::BitBlt(const YRect& dest, const YBitmap& source, const YP
             return;
         }
         if (!PrepareBitmap(source)) return;
-        // Add skips the table of modes, whose routine for all of them costs a small blit more than
-        // the mode's own does.
+        // Add goes around the table of modes: the one routine behind all of them costs a small blit
+        // more set-up than the mode's own.
         if (mode == kModeAdd) {
             AddBitBltKernel(target, dest, source, sourcePoint, alpha);
             return;
