@@ -218,6 +218,43 @@ TEST(PixelModes, WideRowsMatchTheFormulas) {
     }
 }
 
+// A blit narrower than its target, as a control's picture lands in a window: rows a target row
+// apart, the clip cutting the rectangle at the left, top and bottom, the source's end cutting it at
+// the right, and a source point inside the source. Inside, every pixel is the formula's, the
+// last pixels of each row (fewer than a vector holds) included; outside, the paper is left as it was.
+TEST(PixelModes, ABlitNarrowerThanItsTargetMatchesTheFormulasInsideTheClip) {
+    std::mt19937 random(11);
+    YBitmap source(29, 9), paper(48, 12);
+    for (YBitmap* bitmap : {&source, &paper})
+        for (int32_t i = 0; i < bitmap->GetWidth() * bitmap->GetHeight(); ++i)
+            bitmap->GetPixels()[i] = YColor::FromArgb(random());
+    const YRect clip{5, 2, 40, 9};
+    const YRect dest{3, 1, 30, 11};
+    const YPoint from{2, 1};
+    // Drawn: columns 5..29 (the source ends at column 28) and rows 2..8 (row 8 is its last).
+    const auto inside = [](int32_t x, int32_t y) { return x >= 5 && x <= 29 && y >= 2 && y <= 8; };
+    for (int32_t mode = 1; mode <= 26; ++mode) {
+        for (int alpha : {200, 255}) {
+            YBitmap blitted;
+            blitted.Assign(paper);
+            YDrawerToYBitmap blitter(&blitted);
+            blitter.SetClipRectangle(clip);
+            blitter.BitBlt(dest, source, from, static_cast<uint8_t>(alpha), mode);
+            for (int32_t y = 0; y < paper.GetHeight(); ++y)
+                for (int32_t x = 0; x < paper.GetWidth(); ++x) {
+                    const YColor d = paper.PixelAt(x, y);
+                    YColor expected = d;
+                    if (inside(x, y)) {
+                        const YColor s = source.PixelAt(x - dest.left + from.x, y - dest.top + from.y);
+                        expected = mode == 12 ? s : Oracle(mode, d, s, alpha);
+                    }
+                    ASSERT_EQ(ArgbText(blitted.PixelAt(x, y)), ArgbText(expected))
+                        << "mode " << mode << " alpha " << alpha << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 // Values worked out by hand, which the oracle above must also give.
 TEST(PixelModes, KnownValues) {
     struct Known {

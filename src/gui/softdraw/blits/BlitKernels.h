@@ -237,6 +237,39 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
     BitBltClipped<Op>(target, dest, source, sourcePoint, alpha);
 }
 
+// Rows of another bitmap in one call of the row set, then each row's last pixels (fewer than a
+// vector holds) through the operator.
+template <class Op>
+void SourceRectRows(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count, int32_t rows,
+                    uint32_t alpha) {
+    const auto& set = BlitRows();
+    const int32_t done = std::is_same_v<Op, OpAdd> ? set.addSourceRect(out, outStride, in, inStride, count, rows, alpha)
+                                                   : set.blendSourceRect(out, outStride, in, inStride, count, rows, alpha);
+    for (int32_t row = 0; row < rows && done < count; ++row)
+        for (int32_t x = done; x < count; ++x) {
+            const YColor& s = in[row * inStride + x];
+            Op::Apply(out[row * outStride + x], s, EffectiveAlpha(s.alpha, alpha));
+        }
+}
+
+// BitBltKernel<OpAdd>, for the drawer's entry. A rectangle of another bitmap too small to be shared
+// out and narrower than the target (a control's picture in a window) goes to the row set at once,
+// without the layers that share and join rows, which cost a 64 x 64 blit about 4 % of its time.
+inline void AddBitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
+    if (&source != &target) {
+        if (target.ClipBlit(dest, source, sourcePoint)) return;
+        const int32_t count = dest.right - dest.left + 1;
+        const int32_t rows = dest.bottom - dest.top + 1;
+        if (int64_t{count} * rows < kSharedRowsPixels && count != target.GetWidth()) {
+            SourceRectRows<OpAdd>(&target.PixelAt(dest.left, dest.top), target.GetWidth(),
+                                  &source.PixelAt(sourcePoint.x, sourcePoint.y), source.GetWidth(), count, rows, alpha);
+            return;
+        }
+    }
+    // Clipping the clipped rectangle again leaves it as it is.
+    BitBltKernel<OpAdd>(target, dest, source, sourcePoint, alpha);
+}
+
 // BitBltKernel inside the target's clip.
 template <class Op>
 void BitBltClipped(YBitmap& target, const YRect& dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
@@ -254,18 +287,9 @@ void BitBltClipped(YBitmap& target, const YRect& dest, const YBitmap& source, YP
     // next row, which may read it.
     constexpr bool kRect = std::is_same_v<Op, OpAdd> || std::is_same_v<Op, OpAlphaBlend>;
     if (kRect && &source != &target) {
-        const int32_t rows = bottom - dest.top + 1;
-        YColor* out = &target.PixelAt(dest.left, dest.top);
-        const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y);
-        const auto& set = BlitRows();
-        const int32_t done = std::is_same_v<Op, OpAdd>
-                                 ? set.addSourceRect(out, target.GetWidth(), in, source.GetWidth(), count, rows, alpha)
-                                 : set.blendSourceRect(out, target.GetWidth(), in, source.GetWidth(), count, rows, alpha);
-        for (int32_t row = 0; row < rows && done < count; ++row)
-            for (int32_t x = done; x < count; ++x) {
-                const YColor& s = in[int64_t{row} * source.GetWidth() + x];
-                Op::Apply(out[int64_t{row} * target.GetWidth() + x], s, EffectiveAlpha(s.alpha, alpha));
-            }
+        SourceRectRows<Op>(&target.PixelAt(dest.left, dest.top), target.GetWidth(),
+                           &source.PixelAt(sourcePoint.x, sourcePoint.y), source.GetWidth(), count,
+                           bottom - dest.top + 1, alpha);
         return;
     }
     for (int32_t y = dest.top; y <= bottom; ++y) {

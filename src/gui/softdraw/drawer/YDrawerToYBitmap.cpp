@@ -359,6 +359,12 @@ void YDrawerToYBitmap::BitBlt(const YRect& dest, const YBitmap& source, const YP
             return;
         }
         if (!PrepareBitmap(source)) return;
+        // Add goes around the table of modes: the one routine behind all of them costs a small blit
+        // more set-up than the mode's own.
+        if (mode == kModeAdd) {
+            AddBitBltKernel(target, dest, source, sourcePoint, alpha);
+            return;
+        }
         WithModeOperator(mode, [&]<class Op>() { BitBltKernel<Op>(target, dest, source, sourcePoint, alpha); });
     });
 }
