@@ -95,6 +95,26 @@ struct YEnvelopeRowRun {
     bool Misses(int64_t above, int64_t below) const { return bottom < above || top > below; }
 };
 
+// The rows that a run of consecutive curve strips reaches: the least and the greatest of their
+// vertices' rows, unrounded, and whether the run draws a strip at all.
+struct YEnvelopeStripRun {
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+    bool strips = false;
+
+    void Add(double row) {
+        // A vertex of no number is never passed by.
+        if (row != row) {
+            top = -std::numeric_limits<double>::infinity();
+            bottom = std::numeric_limits<double>::infinity();
+        }
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+    }
+    // Whether every strip of the run lies wholly above `above` or wholly below `below`.
+    bool Misses(double above, double below) const { return bottom < above || top > below; }
+};
+
 // What the envelope graph's paint keeps between paints: the envelope as last copied (its points are
 // reused), and what the last preparation worked out for drawing: the clip, the plot's columns and
 // rows in it, the colours, the curve's samples, the area's outline, the sizes of the points'
@@ -115,6 +135,8 @@ struct YEnvelopePaintCache {
     std::vector<YEnvelopeLayerShape> handles;
     HandlesKey handlesKey;
     std::vector<double> samples;
+    // The samples' rows in pixels, column by column of the plot.
+    std::vector<double> sampleRows;
     // The copy's points in pixels, unrounded, side by side: every band reads them all.
     std::vector<double> pixelX, pixelY;
     // The columns and rows of the points' pixels: pixelX rounded half up, pixelY rounded.
@@ -122,6 +144,8 @@ struct YEnvelopePaintCache {
     // The rows of the points (rounded) and of the handles' reach, run by run: a band passes by the
     // runs outside its rows instead of walking every point.
     std::vector<YEnvelopeRowRun> pointRuns, handleRuns;
+    // The curve's strips between consecutive points, run by run of YEnvelopeRowRun::kLength.
+    std::vector<YEnvelopeStripRun> stripRuns;
     YPointArrayF area;
     // Nothing is drawn unless set.
     bool drawn = false;

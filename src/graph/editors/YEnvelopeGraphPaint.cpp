@@ -101,6 +101,33 @@ void AddPointRuns(YEnvelopePaintCache& cache) {
     }
 }
 
+// Visits the vertices of the curve's strip from point i to point i + 1, through the plot's columns
+// between them; false, visiting none, for a strip beyond the plot's columns, which is not drawn.
+template <class Visit> bool VisitStrip(const YEnvelopePaintCache& cache, size_t i, Visit visit) {
+    const int32_t a = cache.pixelColumn[i], b = cache.pixelColumn[i + 1];
+    if (b < 0 || a >= cache.plotRight) return false;
+    const int32_t left = cache.left;
+    const int32_t s = std::clamp(a, left, cache.right), e = std::clamp(b, left, cache.right);
+    if (cache.input && s == a)
+        visit(cache.pixelX[i], cache.pixelY[i]);
+    else
+        visit(static_cast<double>(s), cache.sampleRows[static_cast<size_t>(s - left)]);
+    for (int32_t col = s + 1; col <= e; ++col)
+        visit(static_cast<double>(col), cache.sampleRows[static_cast<size_t>(col - left)]);
+    if (cache.input) visit(cache.pixelX[i + 1], cache.pixelY[i + 1]);
+    return true;
+}
+
+// The rows of the curve's strips, run by run.
+void AddStripRuns(YEnvelopePaintCache& cache) {
+    const size_t strips = cache.pixelX.empty() ? 0 : cache.pixelX.size() - 1;
+    cache.stripRuns.assign((strips + kRunLength - 1) / kRunLength, {});
+    for (size_t i = 0; i < strips; ++i) {
+        YEnvelopeStripRun& run = cache.stripRuns[i / kRunLength];
+        if (VisitStrip(cache, i, [&run](double, double y) { run.Add(y); })) run.strips = true;
+    }
+}
+
 // From this many shapes the layers go to the drawer as one batch, which the software drawer paints
 // strip by strip of columns, sixteen pixels of a row at a time.
 constexpr size_t kTiledShapes = 2048;
@@ -182,6 +209,8 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     samples.resize(static_cast<size_t>(n));
     const double x0 = PixelToX(editor, left, false), x1 = PixelToX(editor, right, false);
     m_segments.Render(samples.data(), x0, (x1 - x0) / n, n);
+    cache.sampleRows.resize(static_cast<size_t>(n));
+    for (size_t k = 0; k < samples.size(); ++k) cache.sampleRows[k] = YToPixel(samples[k]);
     cache.drawn = true;
     cache.clip = clip;
     cache.left = left;
@@ -198,6 +227,7 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
         cache.baseline = Round(YToPixel(copy.baseValue));
     }
     cache.input = (flags & kEnabled) != 0;
+    AddStripRuns(cache);
     cache.pen = YLineStyle{line, drawer.ScaleX(2), 1};
     cache.layers = copy.kind != 1 && cache.input;
     cache.rubberBand = false;
@@ -344,41 +374,40 @@ void YEnvelopeGraph::PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache
 }
 
 void YEnvelopeGraph::PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cache, YRowSpan rows) const {
-    const std::vector<double>& samples = cache.samples;
-    const int32_t plotRight = cache.plotRight;
-    const int32_t left = cache.left, right = cache.right;
     const YLineStyle& pen = cache.pen;
     // A strip's vertices, drawn only where it may reach the rows: the drawer leaves out a line
     // three rows or more beyond them, so a strip whose every vertex lies there draws nothing.
     thread_local std::vector<YPointF> strip;
     const double top = static_cast<double>(rows.top) - 3, bottom = static_cast<double>(rows.bottom) + 3;
     bool ended = false;
-    const std::vector<double>& pixelX = cache.pixelX;
-    const std::vector<double>& pixelY = cache.pixelY;
-    const std::vector<int32_t>& columns = cache.pixelColumn;
-    for (size_t i = 0; i + 1 < pixelX.size(); ++i) {
-        const int32_t a = columns[i], b = columns[i + 1];
-        if (b < 0 || a >= plotRight) continue;
-        const int32_t s = std::clamp(a, left, right), e = std::clamp(b, left, right);
-        strip.clear();
-        if (cache.input && s == a)
-            strip.push_back({pixelX[i], pixelY[i]});
-        else
-            strip.push_back({static_cast<double>(s), YToPixel(samples[s - left])});
-        for (int32_t col = s + 1; col <= e; ++col)
-            strip.push_back({static_cast<double>(col), YToPixel(samples[col - left])});
-        if (cache.input) strip.push_back({pixelX[i + 1], pixelY[i + 1]});
-        const bool outside = std::all_of(strip.begin(), strip.end(), [&](const YPointF& v) { return v.y < top; }) ||
-                             std::all_of(strip.begin(), strip.end(), [&](const YPointF& v) { return v.y > bottom; });
-        if (outside) {
-            // The strip's end, which leaves the drawer's line state as drawing it would have.
-            if (!ended) drawer.EndLineToF();
-            ended = true;
+    // The strip's end, which leaves the drawer's line state as drawing it would have.
+    const auto passBy = [&] {
+        if (!ended) drawer.EndLineToF();
+        ended = true;
+    };
+    const size_t strips = cache.pixelX.empty() ? 0 : cache.pixelX.size() - 1;
+    for (size_t run = 0; run < cache.stripRuns.size(); ++run) {
+        const YEnvelopeStripRun& reach = cache.stripRuns[run];
+        if (!reach.strips) continue;
+        // A run whose every strip lies beyond the rows is passed by at once.
+        if (reach.Misses(top, bottom)) {
+            passBy();
             continue;
         }
-        for (const YPointF& v : strip) drawer.LineToF(v, pen);
-        drawer.EndLineToF();
-        ended = true;
+        const size_t end = std::min((run + 1) * kRunLength, strips);
+        for (size_t i = run * kRunLength; i < end; ++i) {
+            strip.clear();
+            if (!VisitStrip(cache, i, [](double x, double y) { strip.push_back({x, y}); })) continue;
+            const bool outside = std::all_of(strip.begin(), strip.end(), [&](const YPointF& v) { return v.y < top; }) ||
+                                 std::all_of(strip.begin(), strip.end(), [&](const YPointF& v) { return v.y > bottom; });
+            if (outside) {
+                passBy();
+                continue;
+            }
+            for (const YPointF& v : strip) drawer.LineToF(v, pen);
+            drawer.EndLineToF();
+            ended = true;
+        }
     }
 }
 
