@@ -36,7 +36,7 @@ inline uint32_t BlendOneWord(uint32_t d, uint32_t s, uint32_t a) {
     return (d & 0xFF000000u) | rb | g;
 }
 
-// The blend of d through a window's terms (CircleBlendTerms), each byte (byte x rest + source) >> 8.
+// The blend of d through a window's terms (WordBlendTerms), each byte (byte x rest + source) >> 8.
 template <class V>
 typename V::T BlendThroughTerms(typename V::T d, typename V::T restLow, typename V::T restHigh, typename V::T sourceLow,
                                 typename V::T sourceHigh) {
@@ -127,50 +127,36 @@ public:
         }
     }
 
-    // Whether no window of the circle of radius r about (cx, cy) that meets the clip has a lane of
-    // coverage outside it or past the bitmap's right side: each side of the clip lies beyond the
-    // circle's reach or on a window's edge (the strips of a shape batch are cut there).
-    bool WindowsFit(const YRect& clip, int64_t cx, int64_t r) const {
-        const int64_t left = cx - r - 2, right = cx + r + 2;
-        const bool leftFits = clip.left <= left || (clip.left & 15) == 0;
-        const bool rightFits = (clip.right >= right && (right | 15) < m_width) || ((int64_t{clip.right} + 1) & 15) == 0;
-        return leftFits && rightFits && int64_t{clip.right} < m_width;
-    }
-
-    // The circle's windows where WindowsFit holds, blended through their terms: a window that meets
-    // the clip is painted whole.
+    // The circle's vectors where its windows fit the clip (CircleWindowsFit), each blended through
+    // its terms: a vector that meets the clip is painted whole.
     // Everything the loop reads is held in locals: the stores (through vector types) could alias
     // any member or the clip for all the compiler knows.
-    void FittingCircle(const YRect& clip, int64_t cx, int64_t cy, const CoverageWindow* windows,
-                       const CircleBlendTerms* terms, size_t count) const {
+    void FittingCircle(const YRect& clip, int64_t cx, int64_t cy, const CircleVectors& vectors) const {
+        constexpr int64_t kLanes = V::kPixels;
         uint32_t* const pixels = m_pixels;
-        const int64_t width = m_width, left = clip.left, right = clip.right, top = clip.top;
+        const int64_t width = m_width, top = clip.top;
+        // A vector from column x meets the clip where x - (left - lanes + 1) <= right - (left - lanes + 1).
+        const int64_t from = int64_t{clip.left} - kLanes + 1;
+        const auto columns = static_cast<uint64_t>(int64_t{clip.right} - from);
         const auto rows = static_cast<uint64_t>(int64_t{clip.bottom} - top);
-        const auto paint = [&](uint32_t* at, const CircleBlendTerms& t, int64_t from, int64_t lo, int64_t hi) {
-            int64_t i = lo & ~int64_t{V::kPixels - 1};
-            do {
-                const int64_t j = from + i;
-                V::Store(at + i, BlendThroughTerms<V>(V::Load(at + i), V::Load(t.restLow + j), V::Load(t.restHigh + j),
-                                                      V::Load(t.sourceLow + j), V::Load(t.sourceHigh + j)));
-                i += V::kPixels;
-            } while (V::kPixels < 16 && i <= hi);
-        };
-        for (size_t n = 0; n < count; ++n) {
-            const CoverageWindow& w = windows[n];
-            const int64_t y = cy + w.dy;
-            if (static_cast<uint64_t>(y - top) > rows) continue;
-            const int64_t x = cx + w.dx, at = x & ~int64_t{15}, k = x - at, last = k + w.last;
-            uint32_t* const row = pixels + y * width + at;
-            if (at + 15 >= left && at <= right) paint(row, terms[n], 16 - k, k, std::min<int64_t>(15, last));
-            if (last >= 16 && at + 16 <= right && at + 31 >= left) paint(row + 16, terms[n], 32 - k, 0, last - 16);
+        const int64_t base = cx - (cx & (kLanes - 1));
+        const CircleVectors::Piece* piece = vectors.pieces.data();
+        const size_t count = vectors.pieces.size();
+        const uint32_t* terms = vectors.Terms();
+        for (size_t n = 0; n < count; ++n, terms += 4 * kLanes) {
+            const int64_t y = cy + piece[n].dy, x = base + piece[n].column;
+            if (static_cast<uint64_t>(y - top) > rows || static_cast<uint64_t>(x - from) > columns) continue;
+            uint32_t* const at = pixels + y * width + x;
+            V::Store(at, BlendThroughTerms<V>(V::Load(at), V::Load(terms), V::Load(terms + kLanes),
+                                              V::Load(terms + 2 * kLanes), V::Load(terms + 3 * kLanes)));
         }
     }
 
-    void Circle(const YRect& clip, YPoint centre, int32_t radius, const CoverageWindow* windows,
-                const CircleBlendTerms* terms, size_t count) const {
+    void Circle(const YRect& clip, YPoint centre, int32_t radius, const CoverageWindow* windows, size_t count,
+                const CircleVectors* vectors) const {
         const int64_t cx = centre.x, cy = centre.y;
-        if (WindowsFit(clip, cx, radius)) {
-            FittingCircle(clip, cx, cy, windows, terms, count);
+        if (vectors && CircleWindowsFit(clip, m_width, cx, radius)) {
+            FittingCircle(clip, cx, cy, *vectors);
             return;
         }
         for (size_t n = 0; n < count; ++n) {
@@ -206,8 +192,8 @@ void WindowRectangleOf(uint32_t* pixels, int64_t width, const YColor& colour, co
 
 template <class V>
 void WindowCircleOf(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
-                    int32_t radius, const CoverageWindow* windows, const CircleBlendTerms* terms, size_t count) {
-    WindowPainter<V>(pixels, width, colour).Circle(clip, centre, radius, windows, terms, count);
+                    int32_t radius, const CoverageWindow* windows, size_t count, const CircleVectors* vectors) {
+    WindowPainter<V>(pixels, width, colour).Circle(clip, centre, radius, windows, count, vectors);
 }
 
 } // namespace
