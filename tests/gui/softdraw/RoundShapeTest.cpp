@@ -446,7 +446,7 @@ TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
                 const int64_t width = windowed.GetWidth();
                 if (i % 3 == 1 && color.alpha != 255) {
                     YRect rect{centre.x, centre.y, centre.x + int32_t(random() % 40), centre.y + int32_t(random() % 12)};
-                    if (clip.right >= clip.left && clip.bottom >= clip.top) set->rectangle(pixels, width, color, rect, clip);
+                    if (clip.right >= clip.left && clip.bottom >= clip.top) set->rectangle(pixels, width, RectangleBlendOf(color), rect, clip);
                     drawer.FillRectangle(rect, color, kModeAlphaBlend);
                     continue;
                 }

@@ -48,6 +48,18 @@ inline WordBlendTerms TermsOfWeight(uint32_t colour, uint32_t weight) {
     return {rest | rest << 16, rest | kKeep << 16, blue * scale | red * scale << 16, green * scale};
 }
 
+// A rectangle's blend at one colour: the terms of full coverage (WordBlendTerms) and of none, worked
+// out once for every rectangle of the colour.
+struct RectangleBlend {
+    YColor colour;
+    WordBlendTerms full;
+    uint32_t keepRest;
+};
+inline RectangleBlend RectangleBlendOf(const YColor& colour) {
+    const uint32_t word = colour.ToArgb();
+    return {colour, TermsOfWeight(word, ((colour.alpha + 1u) * 255u) >> 8), TermsOfWeight(word, 0).restLow};
+}
+
 // A circle's windows laid out for vectors of `lanes` pixels about a centre `phase` columns past the
 // start of a vector: piece n blends the vector `column` pixels past that start (a multiple of
 // lanes, negative to the left) in row dy about the centre, through the terms of its lanes at
@@ -91,7 +103,7 @@ constexpr int32_t kWindowCircleRadius = 64;
 // circle given its vectors (made for `lanes` and the centre's column) is painted through them.
 struct YShapeWindowSet {
     int32_t lanes;
-    void (*rectangle)(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& rect, const YRect& clip);
+    void (*rectangle)(uint32_t* pixels, int64_t width, const RectangleBlend& blend, const YRect& rect, const YRect& clip);
     void (*circle)(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
                    int32_t radius, const CoverageWindow* windows, size_t count, const CircleVectors* vectors);
 };
@@ -117,7 +129,10 @@ public:
     void SetColour(const YColor& colour) { m_colour = colour; }
     // The rectangle's pixels inside the clip (both normalised, the clip inside the bitmap), at the
     // colour's alpha.
-    void Rectangle(const YRect& rect, const YRect& clip) { m_set.rectangle(m_pixels, m_width, m_colour, rect, clip); }
+    void Rectangle(const YRect& rect, const YRect& clip) {
+        if (m_rectangle.colour.ToArgb() != m_colour.ToArgb()) m_rectangle = RectangleBlendOf(m_colour);
+        m_set.rectangle(m_pixels, m_width, m_rectangle, rect, clip);
+    }
     // The outline or disc of a radius 0..kWindowCircleRadius (a disc from 1) cut to the clip.
     void Circle(const YRect& clip, YPoint centre, int32_t radius, bool filled);
 
@@ -126,6 +141,7 @@ private:
     int64_t m_width;
     const YShapeWindowSet& m_set;
     YColor m_colour{};
+    RectangleBlend m_rectangle = RectangleBlendOf(YColor{});
     // The kept circles this blender painted last (its thread's); a batch's handles take turns
     // between two.
     KeptCircle* m_recent[2] = {nullptr, nullptr};

@@ -94,12 +94,12 @@ public:
         Window(x, y, weights, coverage, keep, lo, hi);
     }
 
-    void Rectangle(const YRect& rect, const YRect& clip) const {
+    void Rectangle(const YRect& rect, const YRect& clip, const RectangleBlend& blend) const {
         const int64_t left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
         const int64_t top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
         if (left > right || top > bottom || m_alpha == 0) return;
-        const WordBlendTerms terms = TermsOfWeight(m_word, ((m_alpha + 1u) * 255u) >> 8);
-        const T keepRest = V::Set32(TermsOfWeight(m_word, 0).restLow);
+        const WordBlendTerms& terms = blend.full;
+        const T keepRest = V::Set32(blend.keepRest);
         const T fullRestLow = V::Set32(terms.restLow), fullRestHigh = V::Set32(terms.restHigh);
         const T fullSourceLow = V::Set32(terms.sourceLow), fullSourceHigh = V::Set32(terms.sourceHigh);
         const uint8_t* full = kLaneRanges.bytes[0][15];
@@ -186,8 +186,9 @@ private:
 };
 
 template <class V>
-void WindowRectangleOf(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& rect, const YRect& clip) {
-    WindowPainter<V>(pixels, width, colour).Rectangle(rect, clip);
+void WindowRectangleOf(uint32_t* pixels, int64_t width, const RectangleBlend& blend, const YRect& rect,
+                       const YRect& clip) {
+    WindowPainter<V>(pixels, width, blend.colour).Rectangle(rect, clip, blend);
 }
 
 template <class V>
