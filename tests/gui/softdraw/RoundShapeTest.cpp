@@ -453,13 +453,18 @@ TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
                 const bool filled = i % 2 == 0;
                 const int32_t radius = i % 13 == 0 ? int32_t(random() % 65) : int32_t(random() % 9) + (filled ? 1 : 0);
                 const std::vector<CoverageWindow>& windows = CircleWindows(radius, filled);
-                // Half the circles whose windows fit the clip go through their vectors.
+                // Half the circles whose windows fit the clip go through their vectors, alone or
+                // beside the windows.
                 CircleVectors vectors;
                 const bool fits = CircleWindowsFit(clip, width, centre.x, radius) && i % 4 < 2;
                 if (fits) MakeCircleVectors(windows, color, set->lanes, centre.x & (set->lanes - 1), vectors);
-                if (clip.right >= clip.left && clip.bottom >= clip.top)
+                if (clip.right < clip.left || clip.bottom < clip.top) {
+                } else if (fits && i % 4 == 0) {
+                    set->fittingCircle(pixels, width, clip, centre, vectors);
+                } else {
                     set->circle(pixels, width, color, clip, centre, radius, windows.data(), windows.size(),
                                 fits ? &vectors : nullptr);
+                }
                 // A disc's windows hold the whole disc: they paint its pieces under a clip that
                 // does not cut it (a batch's strips).
                 if (filled) {

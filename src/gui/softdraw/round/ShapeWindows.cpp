@@ -4,12 +4,15 @@
 #include "gui/softdraw/round/ShapeWindowsBody.h"
 #include "platform/InstructionLevel.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace softdraw {
 namespace sse2 {
 
-const YShapeWindowSet kShapeWindows{Vec128::kPixels, WindowRectangleOf<Vec128>, WindowCircleOf<Vec128>};
+const YShapeWindowSet kShapeWindows{Vec128::kPixels, WindowRectangleOf<Vec128>, WindowCircleOf<Vec128>,
+                                     FittingCircleOf<Vec128>};
 
 } // namespace sse2
 
@@ -51,6 +54,14 @@ void MakeCircleVectors(const std::vector<CoverageWindow>& windows, const YColor&
                 words[i + 3 * static_cast<size_t>(lanes)] = t.sourceHigh;
             }
         }
+    }
+    vectors.top = vectors.left = INT32_MAX;
+    vectors.bottom = vectors.right = INT32_MIN;
+    for (const CircleVectors::Piece& p : vectors.pieces) {
+        vectors.top = std::min(vectors.top, p.dy);
+        vectors.bottom = std::max(vectors.bottom, p.dy);
+        vectors.left = std::min(vectors.left, p.column);
+        vectors.right = std::max(vectors.right, p.column);
     }
     vectors.terms.assign((words.size() + 15) / 16, {});
     if (!words.empty()) std::memcpy(vectors.terms.data(), words.data(), words.size() * sizeof(uint32_t));
@@ -112,17 +123,17 @@ void YWindowBlender::Circle(const YRect& clip, YPoint centre, int32_t radius, bo
     if (clip.right < clip.left || clip.bottom < clip.top) return;
     if (cx - r - 2 > clip.right || cx + r + 2 < clip.left || cy - r - 2 > clip.bottom || cy + r + 2 < clip.top) return;
     KeptCircle& kept = Kept(radius, filled);
-    const CircleVectors* vectors = nullptr;
-    if (CircleWindowsFit(clip, m_width, cx, r)) {
-        const auto phase = static_cast<size_t>(cx & (m_set.lanes - 1));
-        if (!kept.made[phase]) {
-            MakeCircleVectors(*kept.windows, m_colour, m_set.lanes, static_cast<int32_t>(phase), kept.phases[phase]);
-            kept.made[phase] = 1;
-        }
-        vectors = &kept.phases[phase];
+    if (!CircleWindowsFit(clip, m_width, cx, r)) {
+        m_set.circle(m_pixels, m_width, m_colour, clip, centre, radius, kept.windows->data(), kept.windows->size(),
+                     nullptr);
+        return;
     }
-    m_set.circle(m_pixels, m_width, m_colour, clip, centre, radius, kept.windows->data(), kept.windows->size(),
-                 vectors);
+    const auto phase = static_cast<size_t>(cx & (m_set.lanes - 1));
+    if (!kept.made[phase]) {
+        MakeCircleVectors(*kept.windows, m_colour, m_set.lanes, static_cast<int32_t>(phase), kept.phases[phase]);
+        kept.made[phase] = 1;
+    }
+    m_set.fittingCircle(m_pixels, m_width, clip, centre, kept.phases[phase]);
 }
 
 } // namespace softdraw

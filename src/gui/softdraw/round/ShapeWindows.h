@@ -75,6 +75,8 @@ struct CircleVectors {
     };
     std::vector<Piece> pieces;
     std::vector<TermBlock> terms;
+    // The pieces' smallest and largest dy and column.
+    int32_t top = 0, bottom = 0, left = 0, right = 0;
 
     const uint32_t* Terms() const { return terms.empty() ? nullptr : terms.front().words; }
 };
@@ -106,6 +108,9 @@ struct YShapeWindowSet {
     void (*rectangle)(uint32_t* pixels, int64_t width, const RectangleBlend& blend, const YRect& rect, const YRect& clip);
     void (*circle)(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
                    int32_t radius, const CoverageWindow* windows, size_t count, const CircleVectors* vectors);
+    // The circle through its vectors alone, where its windows fit the clip.
+    void (*fittingCircle)(uint32_t* pixels, int64_t width, const YRect& clip, YPoint centre,
+                          const CircleVectors& vectors);
 };
 namespace sse2 {
 extern const YShapeWindowSet kShapeWindows;

@@ -132,9 +132,12 @@ public:
     // Everything the loop reads is held in locals: the stores (through vector types) could alias
     // any member or the clip for all the compiler knows.
     void FittingCircle(const YRect& clip, int64_t cx, int64_t cy, const CircleVectors& vectors) const {
+        FittingCircleOf(m_pixels, m_width, clip, cx, cy, vectors);
+    }
+    static void FittingCircleOf(uint32_t* const pixels, const int64_t width, const YRect& clip, int64_t cx, int64_t cy,
+                                const CircleVectors& vectors) {
         constexpr int64_t kLanes = V::kPixels;
-        uint32_t* const pixels = m_pixels;
-        const int64_t width = m_width, top = clip.top;
+        const int64_t top = clip.top;
         // A vector from column x meets the clip where x - (left - lanes + 1) <= right - (left - lanes + 1).
         const int64_t from = int64_t{clip.left} - kLanes + 1;
         const auto columns = static_cast<uint64_t>(int64_t{clip.right} - from);
@@ -143,12 +146,22 @@ public:
         const CircleVectors::Piece* piece = vectors.pieces.data();
         const size_t count = vectors.pieces.size();
         const uint32_t* terms = vectors.Terms();
+        const auto blend = [&](uint32_t* at, const uint32_t* t) {
+            V::Store(at, BlendThroughTerms<V>(V::Load(at), V::Load(t), V::Load(t + kLanes), V::Load(t + 2 * kLanes),
+                                              V::Load(t + 3 * kLanes)));
+        };
+        // Most circles lie wholly inside the clip: their pieces need no test.
+        if (count != 0 && cy + vectors.top >= top && static_cast<uint64_t>(cy + vectors.bottom - top) <= rows &&
+            base + vectors.left >= from && static_cast<uint64_t>(base + vectors.right - from) <= columns) {
+            const int64_t origin = cy * width + base;
+            for (size_t n = 0; n < count; ++n, terms += 4 * kLanes)
+                blend(pixels + (origin + piece[n].dy * width + piece[n].column), terms);
+            return;
+        }
         for (size_t n = 0; n < count; ++n, terms += 4 * kLanes) {
             const int64_t y = cy + piece[n].dy, x = base + piece[n].column;
             if (static_cast<uint64_t>(y - top) > rows || static_cast<uint64_t>(x - from) > columns) continue;
-            uint32_t* const at = pixels + y * width + x;
-            V::Store(at, BlendThroughTerms<V>(V::Load(at), V::Load(terms), V::Load(terms + kLanes),
-                                              V::Load(terms + 2 * kLanes), V::Load(terms + 3 * kLanes)));
+            blend(pixels + y * width + x, terms);
         }
     }
 
@@ -195,6 +208,11 @@ template <class V>
 void WindowCircleOf(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
                     int32_t radius, const CoverageWindow* windows, size_t count, const CircleVectors* vectors) {
     WindowPainter<V>(pixels, width, colour).Circle(clip, centre, radius, windows, count, vectors);
+}
+
+template <class V>
+void FittingCircleOf(uint32_t* pixels, int64_t width, const YRect& clip, YPoint centre, const CircleVectors& vectors) {
+    WindowPainter<V>::FittingCircleOf(pixels, width, clip, centre.x, centre.y, vectors);
 }
 
 } // namespace
