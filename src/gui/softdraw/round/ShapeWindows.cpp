@@ -81,6 +81,9 @@ struct KeptCircle {
 namespace {
 
 constexpr size_t kKeptCircles = 8;
+// Larger circles keep only their windows: the vectors of every phase of a large one would fill the
+// caches for little gain beside its many full vectors.
+constexpr int64_t kVectorCircleRadius = 16;
 
 bool KeptMatches(const KeptCircle& k, int32_t radius, bool filled, uint32_t colour, int32_t lanes) {
     return k.windows && k.radius == radius && k.filled == filled && k.colour == colour && k.lanes == lanes;
@@ -123,7 +126,7 @@ void YWindowBlender::Circle(const YRect& clip, YPoint centre, int32_t radius, bo
     if (clip.right < clip.left || clip.bottom < clip.top) return;
     if (cx - r - 2 > clip.right || cx + r + 2 < clip.left || cy - r - 2 > clip.bottom || cy + r + 2 < clip.top) return;
     KeptCircle& kept = Kept(radius, filled);
-    if (!CircleWindowsFit(clip, m_width, cx, r)) {
+    if (r > kVectorCircleRadius || !CircleWindowsFit(clip, m_width, cx, r)) {
         m_set.circle(m_pixels, m_width, m_colour, clip, centre, radius, kept.windows->data(), kept.windows->size(),
                      nullptr);
         return;
