@@ -446,17 +446,25 @@ TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
                 const int64_t width = windowed.GetWidth();
                 if (i % 3 == 1 && color.alpha != 255) {
                     YRect rect{centre.x, centre.y, centre.x + int32_t(random() % 40), centre.y + int32_t(random() % 12)};
-                    if (clip.right >= clip.left && clip.bottom >= clip.top) set->rectangle(pixels, width, color, rect, clip);
+                    if (clip.right >= clip.left && clip.bottom >= clip.top) set->rectangle(pixels, width, RectangleBlendOf(color), rect, clip);
                     drawer.FillRectangle(rect, color, kModeAlphaBlend);
                     continue;
                 }
                 const bool filled = i % 2 == 0;
                 const int32_t radius = i % 13 == 0 ? int32_t(random() % 65) : int32_t(random() % 9) + (filled ? 1 : 0);
                 const std::vector<CoverageWindow>& windows = CircleWindows(radius, filled);
-                std::vector<CircleBlendTerms> terms;
-                MakeCircleBlendTerms(windows, color, terms);
-                if (clip.right >= clip.left && clip.bottom >= clip.top)
-                    set->circle(pixels, width, color, clip, centre, radius, windows.data(), terms.data(), windows.size());
+                // Half the circles whose windows fit the clip go through their vectors, alone or
+                // beside the windows.
+                CircleVectors vectors;
+                const bool fits = CircleWindowsFit(clip, width, centre.x, radius) && i % 4 < 2;
+                if (fits) MakeCircleVectors(windows, color, set->lanes, centre.x & (set->lanes - 1), vectors);
+                if (clip.right < clip.left || clip.bottom < clip.top) {
+                } else if (fits && i % 4 == 0) {
+                    set->fittingCircle(pixels, width, clip, centre, vectors);
+                } else {
+                    set->circle(pixels, width, color, clip, centre, radius, windows.data(), windows.size(),
+                                fits ? &vectors : nullptr);
+                }
                 // A disc's windows hold the whole disc: they paint its pieces under a clip that
                 // does not cut it (a batch's strips).
                 if (filled) {

@@ -36,7 +36,7 @@ inline uint32_t BlendOneWord(uint32_t d, uint32_t s, uint32_t a) {
     return (d & 0xFF000000u) | rb | g;
 }
 
-// The blend of d through a window's terms (CircleBlendTerms), each byte (byte x rest + source) >> 8.
+// The blend of d through a window's terms (WordBlendTerms), each byte (byte x rest + source) >> 8.
 template <class V>
 typename V::T BlendThroughTerms(typename V::T d, typename V::T restLow, typename V::T restHigh, typename V::T sourceLow,
                                 typename V::T sourceHigh) {
@@ -94,12 +94,12 @@ public:
         Window(x, y, weights, coverage, keep, lo, hi);
     }
 
-    void Rectangle(const YRect& rect, const YRect& clip) const {
+    void Rectangle(const YRect& rect, const YRect& clip, const RectangleBlend& blend) const {
         const int64_t left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
         const int64_t top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
         if (left > right || top > bottom || m_alpha == 0) return;
-        const WordBlendTerms terms = TermsOfWeight(m_word, ((m_alpha + 1u) * 255u) >> 8);
-        const T keepRest = V::Set32(TermsOfWeight(m_word, 0).restLow);
+        const WordBlendTerms& terms = blend.full;
+        const T keepRest = V::Set32(blend.keepRest);
         const T fullRestLow = V::Set32(terms.restLow), fullRestHigh = V::Set32(terms.restHigh);
         const T fullSourceLow = V::Set32(terms.sourceLow), fullSourceHigh = V::Set32(terms.sourceHigh);
         const uint8_t* full = kLaneRanges.bytes[0][15];
@@ -127,50 +127,49 @@ public:
         }
     }
 
-    // Whether no window of the circle of radius r about (cx, cy) that meets the clip has a lane of
-    // coverage outside it or past the bitmap's right side: each side of the clip lies beyond the
-    // circle's reach or on a window's edge (the strips of a shape batch are cut there).
-    bool WindowsFit(const YRect& clip, int64_t cx, int64_t r) const {
-        const int64_t left = cx - r - 2, right = cx + r + 2;
-        const bool leftFits = clip.left <= left || (clip.left & 15) == 0;
-        const bool rightFits = (clip.right >= right && (right | 15) < m_width) || ((int64_t{clip.right} + 1) & 15) == 0;
-        return leftFits && rightFits && int64_t{clip.right} < m_width;
-    }
-
-    // The circle's windows where WindowsFit holds, blended through their terms: a window that meets
-    // the clip is painted whole.
+    // The circle's vectors where its windows fit the clip (CircleWindowsFit), each blended through
+    // its terms: a vector that meets the clip is painted whole.
     // Everything the loop reads is held in locals: the stores (through vector types) could alias
     // any member or the clip for all the compiler knows.
-    void FittingCircle(const YRect& clip, int64_t cx, int64_t cy, const CoverageWindow* windows,
-                       const CircleBlendTerms* terms, size_t count) const {
-        uint32_t* const pixels = m_pixels;
-        const int64_t width = m_width, left = clip.left, right = clip.right, top = clip.top;
+    void FittingCircle(const YRect& clip, int64_t cx, int64_t cy, const CircleVectors& vectors) const {
+        FittingCircleOf(m_pixels, m_width, clip, cx, cy, vectors);
+    }
+    static void FittingCircleOf(uint32_t* const pixels, const int64_t width, const YRect& clip, int64_t cx, int64_t cy,
+                                const CircleVectors& vectors) {
+        constexpr int64_t kLanes = V::kPixels;
+        const int64_t top = clip.top;
+        // A vector from column x meets the clip where x - (left - lanes + 1) <= right - (left - lanes + 1).
+        const int64_t from = int64_t{clip.left} - kLanes + 1;
+        const auto columns = static_cast<uint64_t>(int64_t{clip.right} - from);
         const auto rows = static_cast<uint64_t>(int64_t{clip.bottom} - top);
-        const auto paint = [&](uint32_t* at, const CircleBlendTerms& t, int64_t from, int64_t lo, int64_t hi) {
-            int64_t i = lo & ~int64_t{V::kPixels - 1};
-            do {
-                const int64_t j = from + i;
-                V::Store(at + i, BlendThroughTerms<V>(V::Load(at + i), V::Load(t.restLow + j), V::Load(t.restHigh + j),
-                                                      V::Load(t.sourceLow + j), V::Load(t.sourceHigh + j)));
-                i += V::kPixels;
-            } while (V::kPixels < 16 && i <= hi);
+        const int64_t base = cx - (cx & (kLanes - 1));
+        const CircleVectors::Piece* piece = vectors.pieces.data();
+        const size_t count = vectors.pieces.size();
+        const uint32_t* terms = vectors.Terms();
+        const auto blend = [&](uint32_t* at, const uint32_t* t) {
+            V::Store(at, BlendThroughTerms<V>(V::Load(at), V::Load(t), V::Load(t + kLanes), V::Load(t + 2 * kLanes),
+                                              V::Load(t + 3 * kLanes)));
         };
-        for (size_t n = 0; n < count; ++n) {
-            const CoverageWindow& w = windows[n];
-            const int64_t y = cy + w.dy;
-            if (static_cast<uint64_t>(y - top) > rows) continue;
-            const int64_t x = cx + w.dx, at = x & ~int64_t{15}, k = x - at, last = k + w.last;
-            uint32_t* const row = pixels + y * width + at;
-            if (at + 15 >= left && at <= right) paint(row, terms[n], 16 - k, k, std::min<int64_t>(15, last));
-            if (last >= 16 && at + 16 <= right && at + 31 >= left) paint(row + 16, terms[n], 32 - k, 0, last - 16);
+        // Most circles lie wholly inside the clip: their pieces need no test.
+        if (count != 0 && cy + vectors.top >= top && static_cast<uint64_t>(cy + vectors.bottom - top) <= rows &&
+            base + vectors.left >= from && static_cast<uint64_t>(base + vectors.right - from) <= columns) {
+            const int64_t origin = cy * width + base;
+            for (size_t n = 0; n < count; ++n, terms += 4 * kLanes)
+                blend(pixels + (origin + piece[n].dy * width + piece[n].column), terms);
+            return;
+        }
+        for (size_t n = 0; n < count; ++n, terms += 4 * kLanes) {
+            const int64_t y = cy + piece[n].dy, x = base + piece[n].column;
+            if (static_cast<uint64_t>(y - top) > rows || static_cast<uint64_t>(x - from) > columns) continue;
+            blend(pixels + y * width + x, terms);
         }
     }
 
-    void Circle(const YRect& clip, YPoint centre, int32_t radius, const CoverageWindow* windows,
-                const CircleBlendTerms* terms, size_t count) const {
+    void Circle(const YRect& clip, YPoint centre, int32_t radius, const CoverageWindow* windows, size_t count,
+                const CircleVectors* vectors) const {
         const int64_t cx = centre.x, cy = centre.y;
-        if (WindowsFit(clip, cx, radius)) {
-            FittingCircle(clip, cx, cy, windows, terms, count);
+        if (vectors && CircleWindowsFit(clip, m_width, cx, radius)) {
+            FittingCircle(clip, cx, cy, *vectors);
             return;
         }
         for (size_t n = 0; n < count; ++n) {
@@ -200,14 +199,20 @@ private:
 };
 
 template <class V>
-void WindowRectangleOf(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& rect, const YRect& clip) {
-    WindowPainter<V>(pixels, width, colour).Rectangle(rect, clip);
+void WindowRectangleOf(uint32_t* pixels, int64_t width, const RectangleBlend& blend, const YRect& rect,
+                       const YRect& clip) {
+    WindowPainter<V>(pixels, width, blend.colour).Rectangle(rect, clip, blend);
 }
 
 template <class V>
 void WindowCircleOf(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
-                    int32_t radius, const CoverageWindow* windows, const CircleBlendTerms* terms, size_t count) {
-    WindowPainter<V>(pixels, width, colour).Circle(clip, centre, radius, windows, terms, count);
+                    int32_t radius, const CoverageWindow* windows, size_t count, const CircleVectors* vectors) {
+    WindowPainter<V>(pixels, width, colour).Circle(clip, centre, radius, windows, count, vectors);
+}
+
+template <class V>
+void FittingCircleOf(uint32_t* pixels, int64_t width, const YRect& clip, YPoint centre, const CircleVectors& vectors) {
+    WindowPainter<V>::FittingCircleOf(pixels, width, clip, centre.x, centre.y, vectors);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 namespace softdraw {
 namespace avx2 {
 
-const YShapeWindowSet kShapeWindows{WindowRectangleOf<Vec256>, WindowCircleOf<Vec256>};
+const YShapeWindowSet kShapeWindows{Vec256::kPixels, WindowRectangleOf<Vec256>, WindowCircleOf<Vec256>,
+                                     FittingCircleOf<Vec256>};
 
 } // namespace avx2
 } // namespace softdraw
