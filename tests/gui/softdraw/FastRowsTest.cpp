@@ -271,10 +271,11 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
         EXPECT_EQ(ArgbText(self.PixelAt(x, 0)), ArgbText(expected.PixelAt(x, 0))) << x;
 }
 
-// A tile wide and high enough for rows laid out side by side, painted again and again as a
-// window's background is beneath its children: every paint gives the per-pixel rule's pixels,
+// A tile wide enough for rows laid out side by side, painted again and again as a window's
+// background is beneath its children and in bands: every paint gives the per-pixel rule's pixels,
 // when the pattern was changed in place since the last paint, after a wider and before a narrower
-// destination, from another tile of the same pattern, and anchored at another corner.
+// destination, fewer rows high than the tile, from another tile of the same pattern, and anchored
+// at another corner.
 TEST(FastRows, TiledPatternsFollowTheirPatternFromPaintToPaint) {
     std::mt19937 random(31);
     YBitmap pattern(40, 30);
@@ -292,6 +293,10 @@ TEST(FastRows, TiledPatternsFollowTheirPatternFromPaintToPaint) {
         {{9, 5, 50, 30}, {2, 1, 17, 12}, true},
         {{9, 5, 50, 30}, {20, 10, 35, 21}, false},
         {{-7, -4, 60, 38}, {20, 10, 35, 21}, false},
+        {{4, 40, 90, 42}, {20, 10, 35, 21}, false},
+        {{4, 40, 90, 42}, {20, 10, 35, 21}, true},
+        {{0, 7, 99, 7}, {2, 1, 17, 12}, false},
+        {{1, 20, 97, 24}, {2, 1, 17, 12}, false},
     };
     for (const Paint& paint : paints) {
         if (paint.changePattern)

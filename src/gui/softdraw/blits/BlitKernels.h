@@ -101,11 +101,24 @@ struct LaidTileRows {
     }
 };
 
-// The vector rules over a pattern several tiles wide and more rows high than the tile: each tile
-// row is laid out once as wide as the destination row (plus a tile, for the start column), so that
-// a destination row is one vector run instead of a run per tile width. Answers false, drawing
-// nothing, where that does not pay or the pattern is the target (whose rows change as they are
-// drawn).
+// Lays the tile row `from` (w pixels) out over the first `stride` pixels of `row`: the tile once,
+// then what is laid so far copied after itself, doubling each time.
+inline void LayTileRow(YColor* row, const YColor* from, int64_t w, int64_t stride) {
+    int64_t laid = std::min(w, stride);
+    std::copy_n(from, laid, row);
+    while (laid < stride) {
+        const int64_t more = std::min(laid, stride - laid);
+        std::copy_n(row, more, row + laid);
+        laid += more;
+    }
+}
+
+// The vector rules over a pattern several tiles wide: each tile row is laid out once as wide as
+// the destination row (plus a tile, for the start column), so that a destination row is one vector
+// run instead of a run per tile width. The laid rows are kept from call to call, so that a band of
+// the window's background fewer rows high than the tile reuses the rows an earlier band laid out.
+// Answers false, drawing nothing, where that does not pay or the pattern is the target (whose rows
+// change as they are drawn).
 template <class Op>
 bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const YRect& tile, uint32_t alpha,
                int32_t u0, int32_t v) {
@@ -113,9 +126,8 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
     const int64_t w = int64_t{tile.right} - tile.left + 1;
     const int64_t h = int64_t{tile.bottom} - tile.top + 1;
     const int64_t count = int64_t{dest.right} - dest.left + 1;
-    const int64_t rows = int64_t{dest.bottom} - dest.top + 1;
     const int64_t span = count + w;
-    if (&pattern == &target || w < 8 || count < 2 * w || rows <= h || h * span > kBudget) return false;
+    if (&pattern == &target || w < 8 || count < 2 * w || h * span > kBudget) return false;
     thread_local LaidTileRows laid;
     laid.Prepare(pattern, tile, w, h, span);
     // Narrow rows ask for their target ahead, as the row blends do: a window's tiled background
@@ -131,8 +143,7 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
         const int64_t r = v - tile.top;
         YColor* row = laid.rows.data() + r * laid.stride;
         if (!laid.ready[static_cast<size_t>(r)]) {
-            const YColor* from = &pattern.PixelAt(tile.left, v);
-            for (int64_t x = 0; x < laid.stride; x += w) std::copy_n(from, std::min(w, laid.stride - x), row + x);
+            LayTileRow(row, &pattern.PixelAt(tile.left, v), w, laid.stride);
             laid.ready[static_cast<size_t>(r)] = 1;
         }
         ApplyRow<Op>(&target.PixelAt(dest.left, y), row + (u0 - tile.left), static_cast<int32_t>(count), alpha);
