@@ -77,6 +77,8 @@ struct LaidTileRows {
     std::vector<YColor> tile;
     std::vector<YColor> rows;
     std::vector<uint8_t> ready;
+    // Whether every pixel of the tile row is opaque.
+    std::vector<uint8_t> opaque;
     int64_t width = 0;
     int64_t height = 0;
     int64_t stride = 0;
@@ -94,8 +96,13 @@ struct LaidTileRows {
         height = h;
         stride = span;
         tile.resize(static_cast<size_t>(w * h));
-        for (int64_t r = 0; r < h; ++r)
-            std::copy_n(&pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r)), w, tile.data() + r * w);
+        opaque.assign(static_cast<size_t>(h), 1);
+        for (int64_t r = 0; r < h; ++r) {
+            const YColor* row = &pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r));
+            std::copy_n(row, w, tile.data() + r * w);
+            opaque[static_cast<size_t>(r)] =
+                std::all_of(row, row + w, [](const YColor& pixel) { return pixel.alpha == 255; }) ? 1 : 0;
+        }
         if (rows.size() < static_cast<size_t>(h * span)) rows.resize(static_cast<size_t>(h * span));
         ready.assign(static_cast<size_t>(h), 0);
     }
@@ -113,7 +120,7 @@ inline void LayTileRow(YColor* row, const YColor* from, int64_t w, int64_t strid
     }
 }
 
-// The vector rules over a pattern several tiles wide: each tile row is laid out once as wide as
+// The vector rules over a destination wider than the tile: each tile row is laid out once as wide as
 // the destination row (plus a tile, for the start column), so that a destination row is one vector
 // run instead of a run per tile width. The laid rows are kept from call to call, so that a band of
 // the window's background fewer rows high than the tile reuses the rows an earlier band laid out.
@@ -127,9 +134,12 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
     const int64_t h = int64_t{tile.bottom} - tile.top + 1;
     const int64_t count = int64_t{dest.right} - dest.left + 1;
     const int64_t span = count + w;
-    if (&pattern == &target || w < 8 || count < 2 * w || h * span > kBudget) return false;
+    if (&pattern == &target || w < 8 || count <= w || h * span > kBudget) return false;
     thread_local LaidTileRows laid;
     laid.Prepare(pattern, tile, w, h, span);
+    // Opaque tile rows at full alpha under AlphaBlend take the source's colours as they stand.
+    const bool full = std::is_same_v<Op, OpAlphaBlend> && (alpha & 255u) == 255u;
+    const auto copyColour = BlitRows().copyColourBytes;
     // Narrow rows ask for their target ahead, as the row blends do: a window's tiled background
     // beneath a child is most often the first to touch those pixels in a frame, and rows a page
     // apart give the hardware nothing to follow.
@@ -146,7 +156,15 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
             LayTileRow(row, &pattern.PixelAt(tile.left, v), w, laid.stride);
             laid.ready[static_cast<size_t>(r)] = 1;
         }
-        ApplyRow<Op>(&target.PixelAt(dest.left, y), row + (u0 - tile.left), static_cast<int32_t>(count), alpha);
+        YColor* out = &target.PixelAt(dest.left, y);
+        const YColor* in = row + (u0 - tile.left);
+        if (full && laid.opaque[static_cast<size_t>(r)]) {
+            // The rule at a' = 255: the source's colour bytes, the target's alpha byte kept.
+            const int32_t done = copyColour(out, in, static_cast<int32_t>(count));
+            for (int32_t x = done; x < count; ++x) Op::Apply(out[x], in[x], 255);
+        } else {
+            ApplyRow<Op>(out, in, static_cast<int32_t>(count), alpha);
+        }
         v = v == tile.bottom ? tile.top : v + 1;
     }
     return true;
