@@ -86,23 +86,26 @@ struct LaidTileRows {
     // Ready for rows of at least `span` pixels of the pattern's tile. Rows kept much wider than
     // asked for are laid out again: read a long stride apart, they cost more than they save.
     void Prepare(const YBitmap& pattern, const YRect& from, int64_t w, int64_t h, int64_t span) {
-        bool same = w == width && h == height && span <= stride && stride <= 2 * span;
+        bool sameTile = w == width && h == height;
         const size_t rowBytes = static_cast<size_t>(w) * sizeof(YColor);
-        for (int64_t r = 0; same && r < h; ++r)
-            same = std::memcmp(&pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r)), tile.data() + r * w,
-                               rowBytes) == 0;
-        if (same) return;
-        width = w;
-        height = h;
-        stride = span;
-        tile.resize(static_cast<size_t>(w * h));
-        opaque.assign(static_cast<size_t>(h), 1);
-        for (int64_t r = 0; r < h; ++r) {
-            const YColor* row = &pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r));
-            std::copy_n(row, w, tile.data() + r * w);
-            opaque[static_cast<size_t>(r)] =
-                std::all_of(row, row + w, [](const YColor& pixel) { return pixel.alpha == 255; }) ? 1 : 0;
+        for (int64_t r = 0; sameTile && r < h; ++r)
+            sameTile = std::memcmp(&pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r)), tile.data() + r * w,
+                                   rowBytes) == 0;
+        if (sameTile && span <= stride && stride <= 2 * span) return;
+        if (!sameTile) {
+            width = w;
+            height = h;
+            tile.resize(static_cast<size_t>(w * h));
+            opaque.resize(static_cast<size_t>(h));
+            for (int64_t r = 0; r < h; ++r) {
+                const YColor* row = &pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r));
+                std::copy_n(row, w, tile.data() + r * w);
+                uint8_t all = 255;
+                for (int64_t x = 0; x < w; ++x) all &= row[x].alpha;
+                opaque[static_cast<size_t>(r)] = all == 255 ? 1 : 0;
+            }
         }
+        stride = span;
         if (rows.size() < static_cast<size_t>(h * span)) rows.resize(static_cast<size_t>(h * span));
         ready.assign(static_cast<size_t>(h), 0);
     }
