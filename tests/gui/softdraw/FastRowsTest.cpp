@@ -185,7 +185,8 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
 // The rectangle fill and copy store the colour, or the source's pixels, into every pixel of every
 // row and into nothing around them: narrow, wide and long rows at several starts against a cache
 // line, with rows a stride apart that moves each row's start against the one before. The colour
-// replacement (finished pixel by pixel where the row routine stops) keeps every alpha byte.
+// replacement and the copy of a source's colour bytes (each finished pixel by pixel where the row
+// routine stops) keep every alpha byte.
 TEST(FastRows, FillCopyAndReplaceStoreEveryRowAndNothingElse) {
     std::mt19937 random(9);
     const YColor colour{30, 140, 250, 180};
@@ -199,7 +200,7 @@ TEST(FastRows, FillCopyAndReplaceStoreEveryRowAndNothingElse) {
                     RandomPixels(random, static_cast<size_t>(offset + rows * stride + 8));
                 const std::vector<YColor> source =
                     RandomPixels(random, static_cast<size_t>(7 + rows * inStride));
-                std::vector<YColor> filled = paper, copied = paper, replaced = paper;
+                std::vector<YColor> filled = paper, copied = paper, replaced = paper, recoloured = paper;
                 set->fillColorRect(filled.data() + offset, stride, width, rows, colour);
                 set->copyRect(copied.data() + offset, stride, source.data() + 7, inStride, width, rows);
                 const uint32_t rgb = colour.ToArgb() & 0x00FFFFFFu;
@@ -208,12 +209,23 @@ TEST(FastRows, FillCopyAndReplaceStoreEveryRowAndNothingElse) {
                 for (int32_t x = done; x < width; ++x)
                     replaced[static_cast<size_t>(offset + x)] = YColor::FromArgb(
                         (replaced[static_cast<size_t>(offset + x)].ToArgb() & 0xFF000000u) | rgb);
+                const int32_t recolouredDone = set->copyColourBytes(recoloured.data() + offset, source.data() + 7, width);
+                ASSERT_TRUE(recolouredDone >= 0 && recolouredDone <= width) << name << " recoloured " << recolouredDone;
+                for (int32_t x = recolouredDone; x < width; ++x) {
+                    YColor& pixel = recoloured[static_cast<size_t>(offset + x)];
+                    const YColor& from = source[static_cast<size_t>(7 + x)];
+                    pixel = YColor{from.blue, from.green, from.red, pixel.alpha};
+                }
                 for (size_t i = 0; i < paper.size(); ++i) {
                     const int64_t at = static_cast<int64_t>(i) - offset;
                     const bool inRow = at >= 0 && at < width;
                     const YColor kept{colour.blue, colour.green, colour.red, paper[i].alpha};
                     ASSERT_EQ(ArgbText(replaced[i]), ArgbText(inRow ? kept : paper[i]))
                         << name << " replace width " << width << " offset " << offset << " pixel " << i;
+                    const YColor& under = source[static_cast<size_t>(7 + (inRow ? at : 0))];
+                    const YColor recolour{under.blue, under.green, under.red, paper[i].alpha};
+                    ASSERT_EQ(ArgbText(recoloured[i]), ArgbText(inRow ? recolour : paper[i]))
+                        << name << " colour bytes width " << width << " offset " << offset << " pixel " << i;
                     const bool inside = at >= 0 && at < rows * stride && at % stride < width;
                     const YColor from =
                         inside ? source[static_cast<size_t>(7 + at / stride * inStride + at % stride)]
@@ -271,14 +283,18 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
         EXPECT_EQ(ArgbText(self.PixelAt(x, 0)), ArgbText(expected.PixelAt(x, 0))) << x;
 }
 
-// A tile wide and high enough for rows laid out side by side, painted again and again as a
-// window's background is beneath its children: every paint gives the per-pixel rule's pixels,
+// A tile wide enough for rows laid out side by side, painted again and again as a window's
+// background is beneath its children and in bands: every paint gives the per-pixel rule's pixels,
 // when the pattern was changed in place since the last paint, after a wider and before a narrower
-// destination, from another tile of the same pattern, and anchored at another corner.
+// destination, fewer rows high than the tile, from another tile of the same pattern, and anchored
+// at another corner.
 TEST(FastRows, TiledPatternsFollowTheirPatternFromPaintToPaint) {
     std::mt19937 random(31);
     YBitmap pattern(40, 30);
     for (int32_t i = 0; i < 40 * 30; ++i) pattern.GetPixels()[i] = RandomPixel(random);
+    // Some rows opaque, as a window's background tile is, over paper of every alpha.
+    for (int32_t y : {1, 2, 3, 4, 5, 6, 12, 13, 14, 15})
+        for (int32_t x = 0; x < 40; ++x) pattern.PixelAt(x, y).alpha = 255;
     struct Paint {
         YRect dest;
         YRect tile;
@@ -292,6 +308,11 @@ TEST(FastRows, TiledPatternsFollowTheirPatternFromPaintToPaint) {
         {{9, 5, 50, 30}, {2, 1, 17, 12}, true},
         {{9, 5, 50, 30}, {20, 10, 35, 21}, false},
         {{-7, -4, 60, 38}, {20, 10, 35, 21}, false},
+        {{4, 40, 90, 42}, {20, 10, 35, 21}, false},
+        {{4, 40, 90, 42}, {20, 10, 35, 21}, true},
+        {{0, 7, 99, 7}, {2, 1, 17, 12}, false},
+        {{1, 20, 97, 24}, {2, 1, 17, 12}, false},
+        {{5, 3, 25, 20}, {2, 1, 17, 12}, false},
     };
     for (const Paint& paint : paints) {
         if (paint.changePattern)

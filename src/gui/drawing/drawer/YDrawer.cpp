@@ -436,12 +436,14 @@ void YDrawer::PaintFramedElement(const YFramedElement& element) {
             const int32_t inset = CornerInset(type, r, distance);
             if (runLast >= runFirst && inset == runInset && color == runColor) {
                 runLast = p;
-                continue;
+            } else {
+                flush();
+                runColor = color;
+                runInset = inset;
+                runFirst = runLast = p;
             }
-            flush();
-            runColor = color;
-            runInset = inset;
-            runFirst = runLast = p;
+            // One colour between the corners: every stripe up to the far corner's first joins the run.
+            if (!gradient && distance >= r) p = runLast = std::min(end, static_cast<int32_t>(int64_t{last} - r));
         }
         flush();
     }

@@ -77,6 +77,8 @@ struct LaidTileRows {
     std::vector<YColor> tile;
     std::vector<YColor> rows;
     std::vector<uint8_t> ready;
+    // Whether every pixel of the tile row is opaque.
+    std::vector<uint8_t> opaque;
     int64_t width = 0;
     int64_t height = 0;
     int64_t stride = 0;
@@ -84,28 +86,49 @@ struct LaidTileRows {
     // Ready for rows of at least `span` pixels of the pattern's tile. Rows kept much wider than
     // asked for are laid out again: read a long stride apart, they cost more than they save.
     void Prepare(const YBitmap& pattern, const YRect& from, int64_t w, int64_t h, int64_t span) {
-        bool same = w == width && h == height && span <= stride && stride <= 2 * span;
+        bool sameTile = w == width && h == height;
         const size_t rowBytes = static_cast<size_t>(w) * sizeof(YColor);
-        for (int64_t r = 0; same && r < h; ++r)
-            same = std::memcmp(&pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r)), tile.data() + r * w,
-                               rowBytes) == 0;
-        if (same) return;
-        width = w;
-        height = h;
+        for (int64_t r = 0; sameTile && r < h; ++r)
+            sameTile = std::memcmp(&pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r)), tile.data() + r * w,
+                                   rowBytes) == 0;
+        if (sameTile && span <= stride && stride <= 2 * span) return;
+        if (!sameTile) {
+            width = w;
+            height = h;
+            tile.resize(static_cast<size_t>(w * h));
+            opaque.resize(static_cast<size_t>(h));
+            for (int64_t r = 0; r < h; ++r) {
+                const YColor* row = &pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r));
+                std::copy_n(row, w, tile.data() + r * w);
+                uint8_t all = 255;
+                for (int64_t x = 0; x < w; ++x) all &= row[x].alpha;
+                opaque[static_cast<size_t>(r)] = all == 255 ? 1 : 0;
+            }
+        }
         stride = span;
-        tile.resize(static_cast<size_t>(w * h));
-        for (int64_t r = 0; r < h; ++r)
-            std::copy_n(&pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r)), w, tile.data() + r * w);
         if (rows.size() < static_cast<size_t>(h * span)) rows.resize(static_cast<size_t>(h * span));
         ready.assign(static_cast<size_t>(h), 0);
     }
 };
 
-// The vector rules over a pattern several tiles wide and more rows high than the tile: each tile
-// row is laid out once as wide as the destination row (plus a tile, for the start column), so that
-// a destination row is one vector run instead of a run per tile width. Answers false, drawing
-// nothing, where that does not pay or the pattern is the target (whose rows change as they are
-// drawn).
+// Lays the tile row `from` (w pixels) out over the first `stride` pixels of `row`: the tile once,
+// then what is laid so far copied after itself, doubling each time.
+inline void LayTileRow(YColor* row, const YColor* from, int64_t w, int64_t stride) {
+    int64_t laid = std::min(w, stride);
+    std::copy_n(from, laid, row);
+    while (laid < stride) {
+        const int64_t more = std::min(laid, stride - laid);
+        std::copy_n(row, more, row + laid);
+        laid += more;
+    }
+}
+
+// The vector rules over a destination wider than the tile: each tile row is laid out once as wide as
+// the destination row (plus a tile, for the start column), so that a destination row is one vector
+// run instead of a run per tile width. The laid rows are kept from call to call, so that a band of
+// the window's background fewer rows high than the tile reuses the rows an earlier band laid out.
+// Answers false, drawing nothing, where that does not pay or the pattern is the target (whose rows
+// change as they are drawn).
 template <class Op>
 bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const YRect& tile, uint32_t alpha,
                int32_t u0, int32_t v) {
@@ -113,11 +136,13 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
     const int64_t w = int64_t{tile.right} - tile.left + 1;
     const int64_t h = int64_t{tile.bottom} - tile.top + 1;
     const int64_t count = int64_t{dest.right} - dest.left + 1;
-    const int64_t rows = int64_t{dest.bottom} - dest.top + 1;
     const int64_t span = count + w;
-    if (&pattern == &target || w < 8 || count < 2 * w || rows <= h || h * span > kBudget) return false;
+    if (&pattern == &target || w < 8 || count <= w || h * span > kBudget) return false;
     thread_local LaidTileRows laid;
     laid.Prepare(pattern, tile, w, h, span);
+    // Opaque tile rows at full alpha under AlphaBlend take the source's colours as they stand.
+    const bool full = std::is_same_v<Op, OpAlphaBlend> && (alpha & 255u) == 255u;
+    const auto copyColour = BlitRows().copyColourBytes;
     // Narrow rows ask for their target ahead, as the row blends do: a window's tiled background
     // beneath a child is most often the first to touch those pixels in a frame, and rows a page
     // apart give the hardware nothing to follow.
@@ -131,11 +156,18 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
         const int64_t r = v - tile.top;
         YColor* row = laid.rows.data() + r * laid.stride;
         if (!laid.ready[static_cast<size_t>(r)]) {
-            const YColor* from = &pattern.PixelAt(tile.left, v);
-            for (int64_t x = 0; x < laid.stride; x += w) std::copy_n(from, std::min(w, laid.stride - x), row + x);
+            LayTileRow(row, &pattern.PixelAt(tile.left, v), w, laid.stride);
             laid.ready[static_cast<size_t>(r)] = 1;
         }
-        ApplyRow<Op>(&target.PixelAt(dest.left, y), row + (u0 - tile.left), static_cast<int32_t>(count), alpha);
+        YColor* out = &target.PixelAt(dest.left, y);
+        const YColor* in = row + (u0 - tile.left);
+        if (full && laid.opaque[static_cast<size_t>(r)]) {
+            // The rule at a' = 255: the source's colour bytes, the target's alpha byte kept.
+            const int32_t done = copyColour(out, in, static_cast<int32_t>(count));
+            for (int32_t x = done; x < count; ++x) Op::Apply(out[x], in[x], 255);
+        } else {
+            ApplyRow<Op>(out, in, static_cast<int32_t>(count), alpha);
+        }
         v = v == tile.bottom ? tile.top : v + 1;
     }
     return true;

@@ -50,11 +50,16 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
     return BlendFormRectOf<Vec128, Vec128, Vec128>(out, outStride, products, rest, inStride, count, rows);
 }
 
+int32_t CopyColourBytesRow(YColor* out, const YColor* in, int32_t count) {
+    return CopyColourBytesRowOf<Vec128>(out, in, count);
+}
+
 } // namespace
 
 const YBlitRowSet kBlitRows{BlendSourceRow,   AddSourceRow,   AddSourceRect, BlendSourceRect,
                             BlendCoverageRow, AddCoverageRow, BlendColorRow, FillColorRow,
-                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect};
+                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect,
+                            CopyColourBytesRow};
 
 } // namespace sse2
 

@@ -47,6 +47,9 @@ struct YBlitRowSet {
     // target ahead as blendSourceRect does. Rows of four pixels or more are done whole.
     int32_t (*blendFormRect)(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest,
                              int64_t inStride, int32_t count, int32_t rows);
+    // Every pixel's blue, green and red bytes replaced by those of the source pixel, its alpha byte
+    // kept: the AlphaBlend rule at full alpha over opaque source pixels.
+    int32_t (*copyColourBytes)(YColor* out, const YColor* in, int32_t count);
 };
 
 // How far ahead a narrow blend asks for its target's rows, and up to which width: a wider row is

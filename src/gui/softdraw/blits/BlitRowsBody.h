@@ -735,6 +735,21 @@ template <class V> int32_t ReplaceColourRowOf(YColor* out, int32_t count, uint32
     return done;
 }
 
+// The source's blue, green and red over the target's, the target's alpha bytes kept. The AVX-512
+// sets store only the colour bytes, through a masked store that does not read the target.
+template <class V> int32_t CopyColourBytesRowOf(YColor* out, const YColor* in, int32_t count) {
+    int32_t done = 0;
+    if constexpr (LaneMasks<V>::kHas) {
+        for (; done + V::kPixels <= count; done += V::kPixels)
+            LaneMasks<V>::StoreColourBytes(out + done, V::Load(in + done));
+        return done;
+    }
+    const typename V::T alphaBytes = V::Set32(kAlphaByte);
+    for (; done + V::kPixels <= count; done += V::kPixels)
+        V::Store(out + done, V::Or(V::And(V::Load(out + done), alphaBytes), V::AndNot(alphaBytes, V::Load(in + done))));
+    return done;
+}
+
 // Rows of FillColorRowOf in the vectors of V and then of W (the same type or a narrower one), each
 // row's last pixels stored one by one: the routine is chosen once for all rows.
 template <class V, class W>

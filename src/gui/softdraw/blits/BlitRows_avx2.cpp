@@ -57,11 +57,17 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
     return BlendFormRectOf<Vec256, Vec128, Vec128>(out, outStride, products, rest, inStride, count, rows);
 }
 
+int32_t CopyColourBytesRow(YColor* out, const YColor* in, int32_t count) {
+    const int32_t done = CopyColourBytesRowOf<Vec256>(out, in, count);
+    return done + CopyColourBytesRowOf<Vec128>(out + done, in + done, count - done);
+}
+
 } // namespace
 
 const YBlitRowSet kBlitRows{BlendSourceRow,   AddSourceRow,   AddSourceRect, BlendSourceRect,
                             BlendCoverageRow, AddCoverageRow, BlendColorRow, FillColorRow,
-                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect};
+                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect,
+                            CopyColourBytesRow};
 
 } // namespace avx2
 } // namespace softdraw

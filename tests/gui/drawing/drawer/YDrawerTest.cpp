@@ -292,6 +292,29 @@ TEST(YDrawer, FramedElementFillsItsShapeAndClosesItsOutline) {
     // Rows of one colour and one inset are filled as one rectangle.
     EXPECT_EQ(d.calls, (Calls{"FillRectangle (2,0,7,0) FF000000 m1", "FillRectangle (1,1,8,2) FF000000 m1",
                               "FillRectangle (2,3,7,3) FF000000 m1"}));
+    // A taller plain fill under a clip: the middle rows are one rectangle that stops at the clip
+    // or at the far corner, whichever comes first.
+    struct Clipped {
+        int32_t top, bottom;
+        Calls expected;
+    };
+    element.rect = YRect{0, 0, 9, 9};
+    const Clipped clipped[] = {
+        {1, 8, {"FillRectangle (1,1,8,1) FF000000 m1", "FillRectangle (0,2,9,7) FF000000 m1",
+                "FillRectangle (1,8,8,8) FF000000 m1"}},
+        {0, 4, {"FillRectangle (2,0,7,0) FF000000 m1", "FillRectangle (1,1,8,1) FF000000 m1",
+                "FillRectangle (0,2,9,4) FF000000 m1"}},
+        {5, 9, {"FillRectangle (0,5,9,7) FF000000 m1", "FillRectangle (1,8,8,8) FF000000 m1",
+                "FillRectangle (2,9,7,9) FF000000 m1"}},
+    };
+    for (const Clipped& c : clipped) {
+        d.calls.clear();
+        d.clip = YRect{0, c.top, 99, c.bottom};
+        d.PaintFramedElement(element);
+        EXPECT_EQ(d.calls, c.expected) << "clip rows " << c.top << "-" << c.bottom;
+    }
+    d.clip = YRect{0, 0, 99, 99};
+    element.rect = YRect{0, 0, 9, 3};
     d.calls.clear();
     element.cornerType = YFramedElement::kRound;
     element.fillColor.alpha = element.gradientColor.alpha = 0;
