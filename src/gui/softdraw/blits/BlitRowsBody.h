@@ -392,15 +392,18 @@ int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t al
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const T s = V::Load(in + done);
-        if (V::NoneOf(s, alphaBytes)) continue;
-        const T d = InRegister(V::Load(out + done));
         if constexpr (kFull) {
+            // Opaque runs (a window's tiled background, a picture) are the common case and are
+            // asked about first: they only merge the target's alpha bytes into the source.
             if (V::AllOf(s, alphaBytes)) {
-                V::Store(out + done, V::Or(V::AndNot(alphaBytes, s), V::And(d, alphaBytes)));
+                V::Store(out + done, V::Select(alphaBytes, V::Load(out + done), s));
                 continue;
             }
-            V::Store(out + done, BlendOwnAlpha<V>(d, s));
+            if (V::NoneOf(s, alphaBytes)) continue;
+            V::Store(out + done, BlendOwnAlpha<V>(InRegister(V::Load(out + done)), s));
         } else {
+            if (V::NoneOf(s, alphaBytes)) continue;
+            const T d = InRegister(V::Load(out + done));
             V::Store(out + done, Blend<V>(d, s, SourceWeights<kFull, V>(s, global)));
         }
     }
