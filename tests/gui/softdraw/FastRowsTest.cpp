@@ -172,6 +172,16 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
                                                           EffectiveAlpha(colour.alpha, alpha));
                                },
                                oneColour);
+        // An opaque colour reaches both ends of the weight: 0 and 255.
+        const YColor opaque{30, 140, 250, 255};
+        CheckRow<OpAlphaBlend>((prefix + "blendColor of an opaque colour").c_str(),
+                               [&](YColor* out, int32_t n, uint32_t alpha) {
+                                   return set->blendColor(out, n, opaque, EffectiveAlpha(opaque.alpha, alpha));
+                               },
+                               [&](int32_t, uint32_t alpha, uint32_t& a) {
+                                   a = EffectiveAlpha(opaque.alpha, alpha);
+                                   return opaque;
+                               });
         CheckRow<OpCopy>((prefix + "fillColor").c_str(),
                          [&](YColor* out, int32_t n, uint32_t alpha) {
                              YColor stored = colour;
