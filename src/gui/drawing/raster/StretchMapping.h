@@ -275,7 +275,13 @@ private:
 
     // A row of `inner` with `whole` in the whole columns.
     void FillEvenRow(YColor* out, YColor whole, YColor inner) const {
-        std::fill_n(out, m_count, inner);
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Four pixels a store: the pixel type's own fill goes two at a time.
+        const __m128i pixels = _mm_set1_epi32(static_cast<int32_t>(inner.ToArgb()));
+        for (; i + 4 <= m_count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
+#endif
+        for (; i < m_count; ++i) out[i] = inner;
         for (const int32_t column : m_wholeColumns) out[column] = whole;
     }
 
