@@ -197,14 +197,14 @@ public:
         }
         m_lastRow = iy;
         m_lastWeight = wy;
-        if (wy == 0) return m_last = MixedRow(iy, iy + 1);
-        const YColor* lower = MixedRow(iy + 1, iy);
+        if (wy == 0) return m_last = MixedRow(iy, iy + 1).pixels.data();
+        const Mixed& below = MixedRow(iy + 1, iy);
+        const YColor* lower = below.pixels.data();
         if (wy == 255) return m_last = lower;
-        const YColor* upper = MixedRow(iy, iy + 1);
+        const Mixed& above = MixedRow(iy, iy + 1);
+        const YColor* upper = above.pixels.data();
         if (into) samples = into;
         m_last = samples;
-        const Mixed& above = *FindMixed(iy);
-        const Mixed& below = *FindMixed(iy + 1);
         if (above.even && below.even) {
             // Both rows hold one pixel in the whole columns and another in the rest: so does their
             // mix, which is a fill and a few stores.
@@ -262,7 +262,10 @@ private:
             m_readLast = std::max(m_readLast, m_weights[at] != 0 ? cell + 1 : cell);
             if (m_weights[at] == 0 || m_weights[at] == 255) m_wholeColumns.push_back(i);
         }
-        m_fillsEvenRows = static_cast<int64_t>(m_wholeColumns.size()) * 8 <= m_count;
+        // Only a stretch to several times the columns read looks for such rows: below that (a
+        // picture brought down to a tile), looking costs about as much as the mix.
+        const int64_t read = int64_t{m_readLast} - m_readFirst + 1;
+        m_fillsEvenRows = static_cast<int64_t>(m_wholeColumns.size()) * 8 <= m_count && m_count >= 4 * read;
     }
 
     // Whether every pixel of the source row that the columns read is the same.
@@ -294,16 +297,11 @@ private:
         YColor inner{};
     };
 
-    const Mixed* FindMixed(int32_t row) const {
+    // Source row `row` mixed across the columns, kept unless it is the row `keep` (which stays
+    // where it is). A weight of 0 or 255 takes one pixel unmixed.
+    const Mixed& MixedRow(int32_t row, int32_t keep) {
         for (const Mixed& mixed : m_mixed)
-            if (mixed.row == row) return &mixed;
-        return nullptr;
-    }
-
-    // Source row `row` mixed across the columns, kept unless it is the row `keep`. A weight of 0 or
-    // 255 takes one pixel unmixed.
-    const YColor* MixedRow(int32_t row, int32_t keep) {
-        if (const Mixed* kept = FindMixed(row)) return kept->pixels.data();
+            if (mixed.row == row) return mixed;
         Mixed& slot = m_mixed[0].row == keep ? m_mixed[1] : m_mixed[0];
         slot.row = row;
         const YColor* in = &m_source.PixelAt(0, row);
@@ -313,11 +311,11 @@ private:
             slot.whole = in[m_readFirst];
             slot.inner = BlendPixels(slot.whole, slot.whole, 128);
             FillEvenRow(out, slot.whole, slot.inner);
-            return out;
+            return slot;
         }
         MixColumnPairs(reinterpret_cast<const uint32_t*>(in), m_source.GetWidth(), m_cells.data(), m_weights.data(),
                        reinterpret_cast<uint32_t*>(out), m_count);
-        return out;
+        return slot;
     }
 
     const YBitmap& m_source;

@@ -393,9 +393,10 @@ int32_t BlendSourceMaskedRun(YColor* out, const YColor* in, int32_t count, uint3
 
 // Blends only where the source is translucent: a vector of transparent pixels leaves the target
 // as it is, and at full global alpha a vector of opaque ones takes the source's colours (the
-// target's alpha bytes kept), as the rule gives at weights 0 and 255.
+// target's alpha bytes kept), as the rule gives at weights 0 and 255. It is inlined into the
+// rectangle rows, which call it for each row's narrow tail too.
 template <class V, bool kFull>
-int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+[[gnu::always_inline]] inline int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     if constexpr (LaneMasks<V>::kHas) return BlendSourceMaskedRun<V, kFull>(out, in, count, alpha);
     using T = typename V::T;
     const T global = V::Set32(alpha & 255u);
