@@ -172,6 +172,16 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
                                                           EffectiveAlpha(colour.alpha, alpha));
                                },
                                oneColour);
+        // An opaque colour reaches both ends of the weight: 0 and 255.
+        const YColor opaque{30, 140, 250, 255};
+        CheckRow<OpAlphaBlend>((prefix + "blendColor of an opaque colour").c_str(),
+                               [&](YColor* out, int32_t n, uint32_t alpha) {
+                                   return set->blendColor(out, n, opaque, EffectiveAlpha(opaque.alpha, alpha));
+                               },
+                               [&](int32_t, uint32_t alpha, uint32_t& a) {
+                                   a = EffectiveAlpha(opaque.alpha, alpha);
+                                   return opaque;
+                               });
         CheckRow<OpCopy>((prefix + "fillColor").c_str(),
                          [&](YColor* out, int32_t n, uint32_t alpha) {
                              YColor stored = colour;
@@ -381,13 +391,17 @@ YColor NearestOracle(const YBitmap& s, float x, float y) {
 
 // Stretches up and down, clipped, from sources of odd sizes, in the modes with vector rows and one
 // without, sample by sample as the per-pixel mapping gives them. Some sources repeat their middle
-// row (a panel's), whose stretched rows come out alike between the rows that differ.
+// row (a panel's), whose stretched rows come out alike between the rows that differ; others hold
+// one pixel across each row in the columns the stretch reads (a panel stretched along its length),
+// and differ just outside them.
 TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
     std::mt19937 random(21);
     struct Case {
         int32_t sourceWidth, sourceHeight;
         YRect dest, sourceRect, clip;
         bool repeatedMiddle = false;
+        // The columns from evenFirst to evenLast of every row hold one pixel.
+        int32_t evenFirst = 0, evenLast = -1;
     };
     const Case cases[] = {
         {2, 2, {0, 0, 16, 12}, {0, 0, 1, 1}, {0, 0, 39, 29}},
@@ -398,11 +412,17 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
         {1, 6, {0, 0, 9, 13}, {0, 0, 0, 5}, {0, 0, 39, 29}},
         {6, 6, {1, -2, 38, 29}, {0, 0, 5, 5}, {0, 0, 39, 29}, true},
         {6, 24, {0, 0, 25, 27}, {0, 1, 5, 22}, {0, 3, 39, 26}, true},
+        {6, 6, {0, -3, 39, 29}, {0, 0, 5, 5}, {0, 0, 39, 29}, false, 0, 5},
+        {9, 7, {-4, 0, 37, 28}, {2, 1, 6, 5}, {0, 2, 36, 29}, false, 2, 6},
+        {9, 7, {1, 0, 38, 28}, {2, 1, 6, 5}, {0, 0, 39, 29}, true, 2, 5},
+        {12, 4, {0, 0, 39, 3}, {1, 0, 10, 3}, {0, 0, 39, 29}, false, 1, 10},
     };
     for (const Case& c : cases) {
         YBitmap source(c.sourceWidth, c.sourceHeight);
         for (int32_t i = 0; i < c.sourceWidth * c.sourceHeight; ++i)
             source.GetPixels()[i] = RandomPixel(random);
+        for (int32_t y = 0; y < c.sourceHeight; ++y)
+            for (int32_t x = c.evenFirst; x <= c.evenLast; ++x) source.PixelAt(x, y) = source.PixelAt(c.evenFirst, y);
         if (c.repeatedMiddle)
             for (int32_t y = 2; y < c.sourceHeight - 1; ++y)
                 std::copy_n(&source.PixelAt(0, 1), c.sourceWidth, &source.PixelAt(0, y));

@@ -168,6 +168,7 @@ public:
             return;
         }
         LayBilinearColumns(source.GetWidth());
+        FindWholeColumns();
         for (Mixed& mixed : m_mixed) mixed.pixels.resize(static_cast<size_t>(m_count));
     }
 
@@ -196,12 +197,21 @@ public:
         }
         m_lastRow = iy;
         m_lastWeight = wy;
-        if (wy == 0) return m_last = MixedRow(iy, iy + 1);
-        const YColor* lower = MixedRow(iy + 1, iy);
+        if (wy == 0) return m_last = MixedRow(iy, iy + 1).pixels.data();
+        const Mixed& below = MixedRow(iy + 1, iy);
+        const YColor* lower = below.pixels.data();
         if (wy == 255) return m_last = lower;
-        const YColor* upper = MixedRow(iy, iy + 1);
+        const Mixed& above = MixedRow(iy, iy + 1);
+        const YColor* upper = above.pixels.data();
         if (into) samples = into;
         m_last = samples;
+        if (above.even && below.even) {
+            // Both rows hold one pixel in the whole columns and another in the rest: so does their
+            // mix, which is a fill and a few stores.
+            m_alikeRows = above.whole == below.whole && above.inner == below.inner;
+            FillEvenRow(samples, BlendPixels(above.whole, below.whole, wy), BlendPixels(above.inner, below.inner, wy));
+            return samples;
+        }
         // Two equal rows mix to (p x 255) >> 8 whatever the weight: every inner weight between them
         // gives these samples again.
         m_alikeRows = std::memcmp(upper, lower, static_cast<size_t>(m_count) * sizeof(YColor)) == 0;
@@ -236,23 +246,76 @@ private:
         }
     }
 
+    // The columns whose weight is 0 or 255 take one source pixel unmixed (the whole columns); every
+    // other column mixes two. A source row of one pixel across all the columns read (a panel's,
+    // stretched along its length) therefore mixes to that pixel in the whole columns and to
+    // (p x 255) >> 8 in the others. Where the whole columns are few, such rows are filled instead
+    // of mixed.
+    void FindWholeColumns() {
+        if (m_count <= 0) return;
+        m_readFirst = INT32_MAX;
+        m_readLast = -1;
+        for (int32_t i = 0; i < m_count; ++i) {
+            const size_t at = static_cast<size_t>(i);
+            const int32_t cell = m_cells[at];
+            m_readFirst = std::min(m_readFirst, cell);
+            m_readLast = std::max(m_readLast, m_weights[at] != 0 ? cell + 1 : cell);
+            if (m_weights[at] == 0 || m_weights[at] == 255) m_wholeColumns.push_back(i);
+        }
+        // Only a stretch to several times the columns read looks for such rows: below that (a
+        // picture brought down to a tile), looking costs about as much as the mix.
+        const int64_t read = int64_t{m_readLast} - m_readFirst + 1;
+        m_fillsEvenRows = static_cast<int64_t>(m_wholeColumns.size()) * 8 <= m_count && m_count >= 4 * read;
+    }
+
+    // Whether every pixel of the source row that the columns read is the same.
+    bool IsEvenRow(const YColor* in) const {
+        const uint32_t first = in[m_readFirst].ToArgb();
+        for (int32_t x = m_readFirst + 1; x <= m_readLast; ++x)
+            if (in[x].ToArgb() != first) return false;
+        return true;
+    }
+
+    // A row of `inner` with `whole` in the whole columns.
+    void FillEvenRow(YColor* out, YColor whole, YColor inner) const {
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Four pixels a store: the pixel type's own fill goes two at a time.
+        const __m128i pixels = _mm_set1_epi32(static_cast<int32_t>(inner.ToArgb()));
+        for (; i + 4 <= m_count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
+#endif
+        for (; i < m_count; ++i) out[i] = inner;
+        for (const int32_t column : m_wholeColumns) out[column] = whole;
+    }
+
     struct Mixed {
         int32_t row = -1;
         std::vector<YColor> pixels;
+        // One pixel read across the row: `whole` in the whole columns, `inner` in the others.
+        bool even = false;
+        YColor whole{};
+        YColor inner{};
     };
 
-    // Source row `row` mixed across the columns, kept unless it is the row `keep`. A weight of 0 or
-    // 255 takes one pixel unmixed.
-    const YColor* MixedRow(int32_t row, int32_t keep) {
-        for (Mixed& mixed : m_mixed)
-            if (mixed.row == row) return mixed.pixels.data();
+    // Source row `row` mixed across the columns, kept unless it is the row `keep` (which stays
+    // where it is). A weight of 0 or 255 takes one pixel unmixed.
+    const Mixed& MixedRow(int32_t row, int32_t keep) {
+        for (const Mixed& mixed : m_mixed)
+            if (mixed.row == row) return mixed;
         Mixed& slot = m_mixed[0].row == keep ? m_mixed[1] : m_mixed[0];
         slot.row = row;
         const YColor* in = &m_source.PixelAt(0, row);
         YColor* out = slot.pixels.data();
+        slot.even = m_fillsEvenRows && IsEvenRow(in);
+        if (slot.even) {
+            slot.whole = in[m_readFirst];
+            slot.inner = BlendPixels(slot.whole, slot.whole, 128);
+            FillEvenRow(out, slot.whole, slot.inner);
+            return slot;
+        }
         MixColumnPairs(reinterpret_cast<const uint32_t*>(in), m_source.GetWidth(), m_cells.data(), m_weights.data(),
                        reinterpret_cast<uint32_t*>(out), m_count);
-        return out;
+        return slot;
     }
 
     const YBitmap& m_source;
@@ -264,6 +327,12 @@ private:
     std::vector<uint32_t> m_weights;
     std::vector<YColor> m_samples;
     Mixed m_mixed[2];
+    // The columns taking one pixel unmixed, the source columns read, and whether rows of one pixel
+    // are filled.
+    std::vector<int32_t> m_wholeColumns;
+    int32_t m_readFirst = 0;
+    int32_t m_readLast = -1;
+    bool m_fillsEvenRows = false;
     const YColor* m_last = nullptr;
     int32_t m_lastRow = 0;
     uint32_t m_lastWeight = 0;

@@ -59,7 +59,8 @@ struct Vec128 {
     template <int n> static T Right16(T v) { return _mm_srli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm_slli_epi32(v, n); }
-    // mask ? a : b, bit by bit.
+    // mask ? a : b, bit by bit, in three instructions.
+    static constexpr bool kSelectsAtOnce = false;
     static T Select(T mask, T a, T b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
@@ -107,6 +108,8 @@ struct Vec256 {
     template <int n> static T Left16(T v) { return _mm256_slli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm256_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm256_slli_epi32(v, n); }
+    // mask ? a : b, byte by byte by the mask's sign bits, in one instruction.
+    static constexpr bool kSelectsAtOnce = true;
     static T Select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
     static T LoadBytes(const uint8_t* p) {
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
@@ -152,6 +155,7 @@ struct Vec512 {
     template <int n> static T Left16(T v) { return _mm512_slli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm512_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm512_slli_epi32(v, n); }
+    static constexpr bool kSelectsAtOnce = false;
     static T Select(T mask, T a, T b) { return _mm512_mask_blend_epi8(_mm512_movepi8_mask(mask), b, a); }
     static T LoadBytes(const uint8_t* p) {
         return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -256,8 +260,9 @@ template <class V> typename V::T BlendColourBytes(typename V::T d, typename V::T
 
 // The AlphaBlend rule: each colour byte (d x (255 - a') + s x a') >> 8, the source's colour at
 // a' = 255, the pixel unchanged at a' = 0, the pixel's alpha byte kept. Here w holds each pixel's
-// a' in both of its 16-bit lanes.
-template <class V> typename V::T BlendPaired(typename V::T d, typename V::T s, typename V::T w) {
+// a' in both of its 16-bit lanes. kInner says that no a' is 0 or 255, so that neither end needs
+// its own choice.
+template <class V, bool kInner = false> typename V::T BlendPaired(typename V::T d, typename V::T s, typename V::T w) {
     using T = typename V::T;
     const T even = V::Set32(kEvenBytes);
     if constexpr (LaneMasks<V>::kHas) {
@@ -269,11 +274,17 @@ template <class V> typename V::T BlendPaired(typename V::T d, typename V::T s, t
     const T rest = V::Sub16(even, w);
     const T low =
         V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
-    const T high = V::AndNot(
-        even, V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w)));
-    T r = V::Or(low, high);
-    r = V::Select(V::Equal32(w, even), s, r);
-    r = V::Select(V::Equal32(w, V::Zero()), d, r);
+    const T high = V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w));
+    // low's even bytes and high's odd ones (low has nothing in its odd bytes).
+    T r;
+    if constexpr (V::kSelectsAtOnce)
+        r = V::Select(even, low, high);
+    else
+        r = V::Or(low, V::AndNot(even, high));
+    if constexpr (!kInner) {
+        r = V::Select(V::Equal32(w, even), s, r);
+        r = V::Select(V::Equal32(w, V::Zero()), d, r);
+    }
     return V::Select(V::Set32(kAlphaByte), d, r);
 }
 
@@ -382,9 +393,10 @@ int32_t BlendSourceMaskedRun(YColor* out, const YColor* in, int32_t count, uint3
 
 // Blends only where the source is translucent: a vector of transparent pixels leaves the target
 // as it is, and at full global alpha a vector of opaque ones takes the source's colours (the
-// target's alpha bytes kept), as the rule gives at weights 0 and 255.
+// target's alpha bytes kept), as the rule gives at weights 0 and 255. It is inlined into the
+// rectangle rows, which call it for each row's narrow tail too.
 template <class V, bool kFull>
-int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+[[gnu::always_inline]] inline int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     if constexpr (LaneMasks<V>::kHas) return BlendSourceMaskedRun<V, kFull>(out, in, count, alpha);
     using T = typename V::T;
     const T global = V::Set32(alpha & 255u);
@@ -392,15 +404,18 @@ int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t al
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const T s = V::Load(in + done);
-        if (V::NoneOf(s, alphaBytes)) continue;
-        const T d = InRegister(V::Load(out + done));
         if constexpr (kFull) {
+            // Opaque runs (a window's tiled background, a picture) are the common case and are
+            // asked about first: they only merge the target's alpha bytes into the source.
             if (V::AllOf(s, alphaBytes)) {
-                V::Store(out + done, V::Or(V::AndNot(alphaBytes, s), V::And(d, alphaBytes)));
+                V::Store(out + done, V::Select(alphaBytes, V::Load(out + done), s));
                 continue;
             }
-            V::Store(out + done, BlendOwnAlpha<V>(d, s));
+            if (V::NoneOf(s, alphaBytes)) continue;
+            V::Store(out + done, BlendOwnAlpha<V>(InRegister(V::Load(out + done)), s));
         } else {
+            if (V::NoneOf(s, alphaBytes)) continue;
+            const T d = InRegister(V::Load(out + done));
             V::Store(out + done, Blend<V>(d, s, SourceWeights<kFull, V>(s, global)));
         }
     }
@@ -616,6 +631,7 @@ typename V::T BlendFormVector(typename V::T d, const uint32_t* products, const u
         // low | (high & ~even), then the target's alpha byte.
         return M::template Ternary<0xE2>(d, alphaBytes, M::template Ternary<0xAE>(even, high, low));
     } else {
+        if constexpr (V::kSelectsAtOnce) return V::Select(alphaBytes, d, V::Select(even, low, high));
         const T colour = V::Or(low, V::AndNot(even, high));
         return V::Or(V::And(d, alphaBytes), V::AndNot(alphaBytes, colour));
     }
@@ -682,13 +698,22 @@ int32_t AddCoverageRowOf(YColor* out, const uint8_t* coverage, int32_t count, co
     return done;
 }
 
-template <class V> int32_t BlendColorRowOf(YColor* out, int32_t count, const YColor& color, uint32_t weight) {
+template <class V, bool kInner>
+int32_t BlendColorRunOf(YColor* out, int32_t count, const YColor& color, uint32_t weight) {
     const typename V::T s = Broadcast<V>(color);
     const typename V::T weights = V::Set32(weight & 255u);
+    const typename V::T paired = V::Or(weights, V::template Left32<16>(weights));
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels)
-        V::Store(out + done, Blend<V>(InRegister(V::Load(out + done)), s, weights));
+        V::Store(out + done, BlendPaired<V, kInner>(InRegister(V::Load(out + done)), s, paired));
     return done;
+}
+// One weight for the whole row: a weight strictly inside 1..254 (a translucent fill) needs no
+// choice at either end.
+template <class V> int32_t BlendColorRowOf(YColor* out, int32_t count, const YColor& color, uint32_t weight) {
+    const uint32_t w = weight & 255u;
+    return w != 0 && w != 255 ? BlendColorRunOf<V, true>(out, count, color, weight)
+                              : BlendColorRunOf<V, false>(out, count, color, weight);
 }
 
 template <class V> int32_t FillColorRowOf(YColor* out, int32_t count, const YColor& color) {
