@@ -32,17 +32,22 @@ constexpr char kOverrideFile[] = "!DownloaderOverride.xml";
 constexpr char kDefaultPathsFile[] = "DefaultPaths.xml";
 
 // Holds the saves that the start-up hands over until it lets them go, and lets them go however
-// the start-up ends.
+// the start-up ends, unless it keeps them for the first tick of its window.
 class HeldSaves {
 public:
     explicit HeldSaves(YDeferredSaves& saves) : m_saves(saves) { m_saves.Hold(); }
     HeldSaves(const HeldSaves&) = delete;
     HeldSaves& operator=(const HeldSaves&) = delete;
-    ~HeldSaves() { m_saves.Release(); }
+    ~HeldSaves() {
+        if (!m_kept) m_saves.Release();
+    }
     void Release() { m_saves.Release(); }
+    // The hold outlasts the start-up: the engine's first tick lets the saves go.
+    void KeepUntilFirstTick() { m_kept = true; }
 
 private:
     YDeferredSaves& m_saves;
+    bool m_kept = false;
 };
 
 bool EndsWithMakerFolder(const YString& path) {
@@ -139,7 +144,12 @@ void YKestrawin::StartUp() {
 
     RequestFromCommandLine();
     if (!IsExitRequested() && m_silentExitCode == 0) StartWorkerThread();
-    saves.Release();
+    // A window's start-up keeps them held past its first frame: written now, the compression of
+    // the package database would compete with making and painting the window.
+    if (m_mainWindow)
+        saves.KeepUntilFirstTick();
+    else
+        saves.Release();
     // Through the side, so that a window's offline panel follows too: offline, its load button is
     // the only way to bring installation data, and it starts disabled.
     GetApplication().ApplyOfflineMode();

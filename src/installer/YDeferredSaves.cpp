@@ -44,6 +44,11 @@ void YDeferredSaves::Release() {
     if (!m_writing && !m_waiting.empty()) StartWriting(lock);
 }
 
+bool YDeferredSaves::IsHeld() {
+    std::lock_guard lock(m_lock);
+    return m_held;
+}
+
 void YDeferredSaves::StartWriting(std::unique_lock<std::mutex>& lock) {
     m_writing = true;
     // The previous run has ended (it cleared the flag); its thread only has its return left.

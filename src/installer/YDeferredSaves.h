@@ -47,6 +47,8 @@ public:
     // documents, so that their writing does not compete with it, and lets them go with the last.
     void Hold();
     void Release();
+    // Whether saves handed over wait for a Release.
+    bool IsHeld();
 
 private:
     struct Save {

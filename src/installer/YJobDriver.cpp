@@ -288,6 +288,8 @@ void YKestrawinEngine::EndOfflineJob() {
 // --- The GUI thread's poll ---
 
 void YKestrawinEngine::OnTimer() {
+    // The saves a window's start-up still holds go with its first tick, once the window is up.
+    m_deferredSaves.Release();
     if (m_installFinished.load() & 1) OnInstallChangeFinished();
     if (offlineFolderCreated.load() & 1) {
         if (m_jobServices)
