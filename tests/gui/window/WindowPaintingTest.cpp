@@ -152,20 +152,19 @@ TEST_F(WindowPaintingTest, ABufferMadeAheadGoesToItsWindowAtItsSizeAndIsRemadeOt
     EXPECT_EQ(BackBuffer(same)->GetPixels(), pixels);
     EXPECT_TRUE(painted(same));
 
-    // A window measured at one size and made at another gets a buffer of its own size.
+    // A buffer that the window made does not take is dropped; that window gets one of its own size.
+    const auto notTaken = [&](const char* what, YControl* measured, YWindowPoint at, YControl* made) {
+        SCOPED_TRACE(what);
+        backEnd->PrepareBufferAhead(measured, at);
+        EXPECT_EQ(create(made), (YSize{made->clientSize.x, made->clientSize.y}));
+        EXPECT_EQ(backEnd->GetBufferAhead(measured), nullptr);
+        EXPECT_TRUE(painted(made));
+    };
     YControl* resized = make({1000, 700});
-    backEnd->PrepareBufferAhead(resized, {1024, 768});
-    EXPECT_EQ(create(resized), (YSize{1000, 700}));
-    EXPECT_EQ(backEnd->GetBufferAhead(resized), nullptr);
-    EXPECT_TRUE(painted(resized));
-
-    // Another window's buffer is dropped, not taken.
+    notTaken("measured at one size, made at another", resized, {1024, 768}, resized);
     YControl* measured = make({1024, 768});
     YControl* other = make({1024, 768});
-    backEnd->PrepareBufferAhead(measured, {1024, 768});
-    EXPECT_EQ(create(other), (YSize{1024, 768}));
-    EXPECT_EQ(backEnd->GetBufferAhead(measured), nullptr);
-    EXPECT_TRUE(painted(other));
+    notTaken("another window's buffer", measured, {1024, 768}, other);
 
     // A small window has its buffer made with its native window.
     YControl* small = make({300, 200});
