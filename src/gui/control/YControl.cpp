@@ -477,9 +477,7 @@ void ForgetForwardedDirt(bool& forwarded) {
     YLockGuard lock(&GetGlobalPaintLock());
     forwarded = false;
 }
-} // namespace
 
-namespace {
 // Frees a back buffer made ahead that the native window did not take, however the creation ends.
 struct BufferAheadScope {
     YWin32WindowSystem& backEnd;
