@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -201,6 +202,29 @@ TEST(MP3Decoding, TheLastFrameBeforeTheClosingTagIsKeptAfterDamage) {
     YSampleBuffer buffer;
     buffer.LoadMP3(damaged);
     EXPECT_EQ(buffer.GetLength(), whole.GetLength() - 1152);
+}
+
+// A square wave encoded at twice sox's level decodes to samples past full scale; they are clamped to
+// [-1, 1].
+TEST(MP3Decoding, OvershootsAreClampedToFullScale) {
+    YTempFolder folder;
+    const std::string wav = folder / "square.wav";
+    const std::string mp3 = folder / "square.mp3";
+    for (const char* channels : {"2", "1"}) {
+        SCOPED_TRACE(channels);
+        RunCommand("sox -n -r 44100 -c " + std::string(channels) + " -b 16 '" + wav +
+                   "' synth 0.3 square 150");
+        RunCommand("lame --quiet -t -b 128 --scale 2 '" + wav + "' '" + mp3 + "'");
+        YSampleBuffer buffer;
+        buffer.LoadFile(HostPath(mp3));
+        ASSERT_GT(buffer.GetLength(), 8000);
+        for (int32_t c = 0; c < buffer.GetChannelCount(); ++c) {
+            const float* samples = buffer.GetChannel(c);
+            const auto [low, high] = std::minmax_element(samples, samples + buffer.GetLength());
+            EXPECT_EQ(*low, -1.0F);
+            EXPECT_EQ(*high, 1.0F);
+        }
+    }
 }
 
 TEST(MP3Decoding, OnlyMPEGNamesReachTheDecoderByGuess) {

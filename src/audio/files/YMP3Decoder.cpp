@@ -3,6 +3,7 @@
 
 #include "core/YException.h"
 #include "core/streams/YStream.h"
+#include "kernels/arrays/ArrayKernels.h"
 
 #include <mpg123.h>
 
@@ -169,25 +170,23 @@ int64_t EstimatedSamples(const YMP3DecodeContext& context, mpg123_handle* handle
     return std::min<int64_t>(estimate, context.inputSize * 16 + 4608);
 }
 
-float Clamped(float sample) { return std::clamp(sample, -1.0F, 1.0F); }
-
-// One decoded frame of interleaved floats, split into the channels. A stream that changes its channel
-// count continues at channel 0's length; channel 1 is filled with silence up to there.
+// One decoded frame of interleaved floats, split into the channels and clamped to [-1, 1] there. A
+// stream that changes its channel count continues at channel 0's length; channel 1 is filled with
+// silence up to there.
 void AppendFrame(YMP3DecodeContext& context, const float* samples, int32_t frames) {
     const int32_t start = context.channel[0].GetLength();
     if (context.channels == 1) {
         float* out = context.channel[0].Append(frames);
-        for (int32_t i = 0; i < frames; ++i) out[i] = Clamped(samples[i]);
+        ClampF(out, samples, frames, -1.0F, 1.0F);
         context.channel[0].Commit(frames);
         return;
     }
     context.channel[1].PadTo(start);
     float* left = context.channel[0].Append(frames);
     float* right = context.channel[1].Append(frames);
-    for (int32_t i = 0; i < frames; ++i) {
-        left[i] = Clamped(samples[2 * i]);
-        right[i] = Clamped(samples[2 * i + 1]);
-    }
+    DeinterleavePairsF(left, right, samples, 2 * frames);
+    ClampF(left, left, frames, -1.0F, 1.0F);
+    ClampF(right, right, frames, -1.0F, 1.0F);
     context.channel[0].Commit(frames);
     context.channel[1].Commit(frames);
 }
