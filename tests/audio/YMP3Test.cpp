@@ -1,5 +1,6 @@
 #include "audio/AudioTestSupport.h"
 #include "audio/buffer/YSampleBuffer.h"
+#include "support/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,54 @@ TEST(MP3Decoding, OvershootsAreClampedToFullScale) {
             EXPECT_EQ(*low, -1.0F);
             EXPECT_EQ(*high, 1.0F);
         }
+    }
+}
+
+// Decodings of millions of samples fill channels whose pages are backed ahead of the decoding on
+// another thread, a window at a time. They give the very samples that a stream which cannot tell
+// its size gives (decoded without a reservation, so without the backing), also where the stream
+// outgrows the reservation made from its first frame's bit rate (a 320 kbit/s start before
+// 128 kbit/s frames).
+TEST(MP3Decoding, LongStreamsDecodeAsUnreservedOnes) {
+    YTempFolder folder;
+    const std::string wav = folder / "head.wav";
+    const std::string mp3 = folder / "head.mp3";
+    RunCommand("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.2 sine 300 gain -6");
+    RunCommand("lame --quiet -t -b 320 '" + wav + "' '" + mp3 + "'");
+    auto repeated = [](std::vector<uint8_t> head, const std::vector<uint8_t>& piece, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) head.insert(head.end(), piece.begin(), piece.end());
+        return head;
+    };
+    const std::vector<uint8_t> stereo = ReadBytes(kData + "/stereo.mp3");
+    const std::vector<uint8_t> mono = ReadBytes(kData + "/mono.mp3");
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t channels;
+        int32_t atLeast;
+    };
+    const Case cases[] = {
+        {"stereo, several windows", repeated({}, stereo, 190), 2, 190 * 24192},
+        {"mono", repeated({}, mono, 120), 1, 120 * 10368},
+        {"stereo outgrowing its reservation", repeated(ReadBytes(mp3), stereo, 140), 2, 140 * 24192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YMemoryStream stream;
+        FillStream(stream, c.bytes);
+        YSampleBuffer buffer;
+        buffer.LoadMP3(stream);
+        YTrickleStream unsized(c.bytes, 65536);
+        YSampleBuffer reference;
+        reference.LoadMP3(unsized);
+        ASSERT_EQ(buffer.GetChannelCount(), c.channels);
+        ASSERT_GE(buffer.GetLength(), c.atLeast);
+        ASSERT_EQ(buffer.GetLength(), reference.GetLength());
+        for (int32_t ch = 0; ch < c.channels; ++ch)
+            EXPECT_EQ(std::memcmp(buffer.GetChannel(ch) - 1, reference.GetChannel(ch) - 1,
+                                  (static_cast<size_t>(buffer.GetLength()) + 4) * sizeof(float)),
+                      0)
+                << ch;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "core/streams/YStream.h"
 #include "kernels/arrays/ArrayKernels.h"
+#include "platform/LargeBlocks.h"
 
 #include <mpg123.h>
 
@@ -11,12 +12,21 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 
 namespace {
 
 // The decoder asks for a frame's few hundred bytes at a time; they come out of a window of the
 // stream read in large pieces.
 constexpr int64_t kWindowBytes = 65536;
+
+// Channels reserved for at least this many samples have their pages backed on another thread while
+// the frames decode: the system clears each fresh page as it backs it, close to a tenth of the
+// decoding's time. The reservation comes from the first frame's bit rate and may be far more than the
+// stream holds, so the pages are backed a window at a time, the next one started when the filling is
+// half-way into the last.
+constexpr int64_t kBackedReservation = int64_t{1} << 20;
+constexpr int64_t kBackingWindow = int64_t{1} << 22;
 
 struct YMP3DecodeContext {
     YStream* stream = nullptr;
@@ -32,6 +42,13 @@ struct YMP3DecodeContext {
     int32_t outputChannels = 0;
     YDecodedChannel channel[2]{YDecodedChannel(YDecodedChannel::Pages::kPlain),
                                YDecodedChannel(YDecodedChannel::Pages::kPlain)};
+    // Declared after the channels, so that it stops before their blocks go.
+    platform::LargeBlockPopulator populator;
+    // The channels whose reserved blocks are backed ahead (0 for none, or once a block has moved),
+    // the samples of each whose backing has been started, and the samples reserved.
+    int32_t backedChannels = 0;
+    int64_t backedTo = 0;
+    int64_t backedEnd = 0;
 };
 
 // The stream's failures end the decoding as the end of the data would: they cannot cross the
@@ -170,25 +187,65 @@ int64_t EstimatedSamples(const YMP3DecodeContext& context, mpg123_handle* handle
     return std::min<int64_t>(estimate, context.inputSize * 16 + 4608);
 }
 
+// Starts backing the next window of the reserved blocks once the filling is half-way into the last
+// one, up to the blocks' end.
+void BackAhead(YMP3DecodeContext& context) {
+    if (context.backedChannels == 0 || context.backedTo >= context.backedEnd ||
+        context.channel[0].GetLength() < context.backedTo - kBackingWindow / 2)
+        return;
+    const int64_t end = std::min(context.backedTo + kBackingWindow, context.backedEnd);
+    platform::LargeBlockRange ranges[2] = {};
+    for (int32_t c = 0; c < context.backedChannels; ++c) {
+        auto* block = static_cast<uint8_t*>(context.channel[c].GetReservedRange().block);
+        ranges[c] = {block + context.backedTo * int64_t{sizeof(float)},
+                     static_cast<size_t>(end - context.backedTo) * sizeof(float)};
+    }
+    context.backedTo = end;
+    context.populator.Start(std::span<const platform::LargeBlockRange>(ranges, context.backedChannels));
+}
+
+// Backs the first window of channels whose reservation is long.
+void BackFirstWindow(YMP3DecodeContext& context, int64_t reserved) {
+    if (reserved < kBackedReservation) return;
+    context.backedChannels = context.channels;
+    context.backedTo = 0;
+    context.backedEnd = reserved;
+    BackAhead(context);
+}
+
+// Whether the frame fits the channels' blocks as they are (channel 1 padded up to channel 0 first).
+bool FitsReservation(const YMP3DecodeContext& context, int32_t frames) {
+    const int32_t start = context.channel[0].GetLength();
+    return context.channel[0].HasRoomFor(frames) &&
+           (context.channels == 1 ||
+            context.channel[1].HasRoomFor(start - context.channel[1].GetLength() + frames));
+}
+
 // One decoded frame of interleaved floats, split into the channels and clamped to [-1, 1] there. A
 // stream that changes its channel count continues at channel 0's length; channel 1 is filled with
 // silence up to there.
 void AppendFrame(YMP3DecodeContext& context, const float* samples, int32_t frames) {
     const int32_t start = context.channel[0].GetLength();
+    // A stream longer than its reservation moves the blocks that are being backed.
+    if (context.backedChannels > 0 && !FitsReservation(context, frames)) {
+        context.populator.Finish();
+        context.backedChannels = 0;
+    }
     if (context.channels == 1) {
         float* out = context.channel[0].Append(frames);
         ClampF(out, samples, frames, -1.0F, 1.0F);
         context.channel[0].Commit(frames);
-        return;
+    } else {
+        context.channel[1].PadTo(start);
+        float* left = context.channel[0].Append(frames);
+        float* right = context.channel[1].Append(frames);
+        DeinterleavePairsF(left, right, samples, 2 * frames);
+        ClampF(left, left, frames, -1.0F, 1.0F);
+        ClampF(right, right, frames, -1.0F, 1.0F);
+        context.channel[0].Commit(frames);
+        context.channel[1].Commit(frames);
     }
-    context.channel[1].PadTo(start);
-    float* left = context.channel[0].Append(frames);
-    float* right = context.channel[1].Append(frames);
-    DeinterleavePairsF(left, right, samples, 2 * frames);
-    ClampF(left, left, frames, -1.0F, 1.0F);
-    ClampF(right, right, frames, -1.0F, 1.0F);
-    context.channel[0].Commit(frames);
-    context.channel[1].Commit(frames);
+    BackAhead(context);
 }
 
 // Where the frames taken so far leave the stream: where the next frame begins, and the version, layer
@@ -240,6 +297,7 @@ void DecodeFrames(YMP3DecodeContext& context, mpg123_handle* handle) {
                 const int64_t estimate = EstimatedSamples(context, handle);
                 for (int32_t c = 0; c < context.channels; ++c) context.channel[c].Reserve(estimate);
                 reserved = true;
+                BackFirstWindow(context, estimate);
             }
             AppendFrame(context, reinterpret_cast<const float*>(audio), frames);
         } catch (const std::bad_alloc&) {
@@ -258,6 +316,7 @@ void YSampleBuffer::LoadMP3(YStream& stream) {
     context.inputSize = RemainingBytes(stream, context.start);
     context.window = std::make_unique<uint8_t[]>(kWindowBytes);
     if (MP3Handle handle = OpenDecoder(context)) DecodeFrames(context, handle.get());
+    context.populator.Finish();
     const int32_t length = context.channel[0].GetLength();
     const int32_t channels = std::clamp(context.channels, 0, 2);
     Free();
