@@ -357,7 +357,7 @@ private:
     // The hidden tile that measures the tiles still without their controls.
     YPluginTileControls m_measuringTile;
     std::unique_ptr<YPluginTile::Measure> m_tileMeasure;
-    // Reads the tiles' pictures while the window builds; gone once the tiles are built, though
+    // Reads the tiles' pictures while the window builds; gone once the pictures are taken, though
     // the bitmaps whose pixels it decodes ahead keep it until they first paint.
     std::shared_ptr<YPluginPictureLoader> m_pictureLoader;
     // The tiles' pictures are still to be taken (TakeListPictures).
