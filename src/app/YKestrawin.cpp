@@ -302,8 +302,14 @@ void YKestrawin::BuildMainWindow(std::shared_ptr<YPluginPictureLoader> pictures)
                                                   std::move(hooks));
     YPluginActionBar* actions = bar.get();
     window.SetActionBar(std::move(bar));
-    YAddonsTab* addons = CreateAddonsTab(window.AddPage("FNRGullwickInstallation", "Fennmoor & Gullwick Addons"), *this);
-    YSettingsTab* settings = CreateSettingsTab(window.AddPage("Settings", "Settings"), *this);
+    YControl* addonsPage = window.AddPage("FNRGullwickInstallation", "Fennmoor & Gullwick Addons");
+    YControl* settingsPage = window.AddPage("Settings", "Settings");
+    // The caption, the action bar and the settings page log and fetch nothing: built before the
+    // tiles' pictures are taken, they give the pictures' reading more time. The addons page
+    // fetches its own pictures after them.
+    YSettingsTab* settings = CreateSettingsTab(settingsPage, *this);
+    window.TakeListPictures();
+    YAddonsTab* addons = CreateAddonsTab(addonsPage, *this);
     window.SetPages(addons, settings);
     // From here on the engine reports to the window's pages.
     m_windowSide = std::make_unique<YWindowApplicationSide>(*this, &window);

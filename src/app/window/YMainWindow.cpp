@@ -184,6 +184,7 @@ void YMainWindow::SetPages(YAddonsTab* addons, YSettingsTab* settings) {
 }
 
 void YMainWindow::CompleteConstruction() {
+    TakeListPictures();
     if (m_settingsTab) m_settingsTab->WriteBackFolders();
     if (m_addonsTab) m_addonsTab->ApplyFilter();
     if (m_actionBar) m_actionBar->UpdateVersionCaption();

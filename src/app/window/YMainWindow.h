@@ -245,8 +245,12 @@ public:
     YSettingsTab* GetSettingsTab() const { return m_settingsTab; }
     // The window side whose kept reports the tick shows (null: none).
     void SetApplicationSide(YWindowApplicationSide* side) { m_side = side; }
-    // The end of the window's construction: the folders written back, the addon rows filtered and
-    // the installed version shown.
+    // The tiles' pictures, taken from their reading (once; later calls do nothing). The list is
+    // built without them, so that the window builds more of itself while the files are read; the
+    // first need of a tile's picture takes them too.
+    void TakeListPictures();
+    // The end of the window's construction: the pictures taken, the folders written back, the
+    // addon rows filtered and the installed version shown.
     void CompleteConstruction();
 
     YPluginCatalog& GetCatalog() { return m_catalog; }
@@ -353,9 +357,11 @@ private:
     // The hidden tile that measures the tiles still without their controls.
     YPluginTileControls m_measuringTile;
     std::unique_ptr<YPluginTile::Measure> m_tileMeasure;
-    // Reads the tiles' pictures while the window builds; gone once the tiles are built, though
+    // Reads the tiles' pictures while the window builds; gone once the pictures are taken, though
     // the bitmaps whose pixels it decodes ahead keep it until they first paint.
     std::shared_ptr<YPluginPictureLoader> m_pictureLoader;
+    // The tiles' pictures are still to be taken (TakeListPictures).
+    bool m_picturesPending = false;
     YActionControls m_actions;
     std::unique_ptr<YPluginActionBar> m_actionBar;
     YAddonsTab* m_addonsTab = nullptr;

@@ -255,8 +255,14 @@ void YMainWindow::BuildList() {
         };
         grid->SetWaiting(std::move(waiting));
     }
-    // The pictures last, in the same order: the tiles are built meanwhile, while the loader's
-    // threads read the files, so that the window seldom has to wait for them.
+    // The pictures come later, in the same order: the window goes on building while the loader's
+    // thread reads the files, so that it seldom has to wait for them.
+    m_picturesPending = true;
+}
+
+void YMainWindow::TakeListPictures() {
+    if (!m_picturesPending) return;
+    m_picturesPending = false;
     for (YPluginRecord& record : m_catalog.GetRecords())
         if (record.categoryIndex >= 0) LoadPicture(record, m_tiles[static_cast<size_t>(record.listIndex)]);
     m_pictureLoader.reset();
@@ -339,6 +345,7 @@ void YMainWindow::PrepareRow(YPluginRecord& record) {
 }
 
 YSize YMainWindow::WaitingTileCell(int32_t listIndex) {
+    TakeListPictures();
     YPluginTileControls& controls = m_tiles[static_cast<size_t>(listIndex)];
     const YPluginEntry& entry = *m_catalog.GetRecords()[static_cast<size_t>(listIndex)].entry;
     // As the tile will show the row once made: its selection and state text follow the entry.
@@ -387,6 +394,7 @@ void YMainWindow::MakeCategoryTiles(int32_t categoryIndex, bool layOut) {
     if (categoryIndex < 0 || categoryIndex >= static_cast<int32_t>(m_grids.size())) return;
     YPluginTileGrid& grid = *m_grids[static_cast<size_t>(categoryIndex)];
     if (!grid.HasWaiting()) return;
+    TakeListPictures();
     grid.MakeWaiting();
     YControl* body = grid.GetControl();
     if (layOut && body->GetSize().width > 0 && body->GetSize().height > 0) body->LayoutChildren();
@@ -474,6 +482,7 @@ void YMainWindow::BuildTileContents(YPluginTileControls& controls, YPluginRecord
 }
 
 YPluginTileControls& YMainWindow::GetTileControls(int32_t listIndex) {
+    TakeListPictures();
     YPluginTileControls& controls = m_tiles.at(static_cast<size_t>(listIndex));
     const YPluginRecord& record = m_catalog.GetRecords().at(static_cast<size_t>(listIndex));
     if (IsTileWaiting(record)) MakeCategoryTiles(record.categoryIndex, true);

@@ -106,6 +106,28 @@ TEST_F(PluginPictures, AnyFailureGivesNoPictureNoFileAndNoMessage) {
     EXPECT_TRUE(dialogs.GetRequests().empty());
 }
 
+// The list is built before its pictures are taken: a window that completes its construction and
+// is never laid out still fetches the missing picture and drops the unreadable one, once.
+TEST_F(PluginPictures, TheWindowsCompletionTakesThePicturesWithoutALayout) {
+    fs::create_directories(host.data / "PluginPictures");
+    std::ofstream(Cached("Aurora Synth"), std::ios::binary) << "not a picture";
+    host.server["/download/PluginPictures/Basalt Bass00.png"] = kwtest::DemoPicturePng(60, 30, 0x60A030);
+    YPluginCatalog starts;
+    std::vector<std::unique_ptr<YPluginEntry>> entries;
+    starts.Read(host.engine, definitionDocument, settingsDocument, entries, false);
+    YMainWindow shown(host, starts, YString("YKestrawin"));
+    shown.CompleteConstruction();
+    EXPECT_FALSE(fs::exists(Cached("Aurora Synth")));
+    EXPECT_TRUE(fs::exists(Cached("Basalt Bass")));
+    EXPECT_EQ(host.requests, (Paths{"/download/PluginPictures/Basalt Bass00.png"}));
+    // Taken once: the tiles' later needs read and fetch nothing more.
+    shown.TakeListPictures();
+    EXPECT_EQ(shown.GetTileControls(1).bitmap->GetSize(), (YSize{60, 30}));
+    EXPECT_EQ(shown.GetTileControls(0).bitmap->GetSize(), (YSize{0, 0}));
+    EXPECT_EQ(host.requests.size(), 1u);
+    host.engine.GetPluginEntries().clear();
+}
+
 TEST_F(PluginPictures, AFolderThatCannotBeMadeIsNoFailureEither) {
     // A file where the cache folder should be.
     std::ofstream(host.data / "PluginPictures") << "in the way";
