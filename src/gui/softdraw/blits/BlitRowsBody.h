@@ -456,8 +456,8 @@ template <class V, bool kFull, size_t... k>
 }
 
 // Rows of kVectors vectors of V each, then, where `narrow` says so, one vector of W: a row without
-// a loop of its own. A tile's rows of a few vectors went a tenth faster so than through the loop
-// over the row's vectors, whose end the processor mispredicts row after row.
+// a loop of its own. A 64 x 64 tile blitted into a window went about a tenth faster so than through
+// a loop over each row's vectors.
 template <class V, class W, bool kFull, int32_t kVectors>
 void AddSourceRowsOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, bool narrow, int32_t rows,
                      typename V::T global, typename W::T narrowGlobal) {
@@ -474,7 +474,7 @@ void AddSourceRowsOf(YColor* out, int64_t outStride, const YColor* in, int64_t i
     for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride)
         AddSourceVectors<V, kFull>(out, in, global, std::make_index_sequence<kVectors>{});
 }
-// AddSourceRowsOf for the rows' count of whole V vectors among kVectors...; false where none is it.
+// AddSourceRowsOf for rows of 1 to sizeof...(kVectors) whole V vectors; false for any other count.
 template <class V, class W, bool kFull, int32_t... kVectors>
 bool AddSourceShortRowsOf(std::integer_sequence<int32_t, kVectors...>, int32_t vectors, YColor* out,
                           int64_t outStride, const YColor* in, int64_t inStride, bool narrow, int32_t rows,
