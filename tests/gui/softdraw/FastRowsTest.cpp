@@ -49,7 +49,8 @@ std::vector<std::pair<const char*, const YBlitRowSet*>> RowSets() {
 std::vector<int32_t> Widths() {
     std::vector<int32_t> widths;
     for (int32_t w = 1; w <= 17; ++w) widths.push_back(w);
-    for (int32_t w : {31, 32, 33, 64, 100}) widths.push_back(w);
+    // Rows of five to eight whole vectors, with a tail and without, are written out without a loop.
+    for (int32_t w : {31, 32, 33, 40, 57, 64, 71, 100}) widths.push_back(w);
     return widths;
 }
 

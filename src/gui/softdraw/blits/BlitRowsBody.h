@@ -22,6 +22,7 @@
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #include <type_traits>
+#include <utility>
 
 namespace softdraw {
 namespace {
@@ -447,6 +448,46 @@ template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t
                                   : AddSourceRun<V, false>(out, in, count, alpha);
 }
 
+// The vectors of V that make up a row of kVectors of them, written out one after another.
+template <class V, bool kFull, size_t... k>
+[[gnu::always_inline]] inline void AddSourceVectors(YColor* out, const YColor* in, typename V::T global,
+                                                    std::index_sequence<k...>) {
+    (AddSourceVector<V, kFull>(out + k * V::kPixels, in + k * V::kPixels, global), ...);
+}
+
+// Rows of kVectors vectors of V each, then, where `narrow` says so, one vector of W: a row without
+// a loop of its own. A 64 x 64 tile blitted into a window went about a tenth faster so than through
+// a loop over each row's vectors.
+template <class V, class W, bool kFull, int32_t kVectors>
+void AddSourceRowsOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, bool narrow, int32_t rows,
+                     typename V::T global, typename W::T narrowGlobal) {
+    constexpr int32_t wide = kVectors * V::kPixels;
+    if constexpr (!std::is_same_v<V, W>) {
+        if (narrow) {
+            for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+                AddSourceVectors<V, kFull>(out, in, global, std::make_index_sequence<kVectors>{});
+                AddSourceVector<W, kFull>(out + wide, in + wide, narrowGlobal);
+            }
+            return;
+        }
+    }
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride)
+        AddSourceVectors<V, kFull>(out, in, global, std::make_index_sequence<kVectors>{});
+}
+// AddSourceRowsOf for rows of 1 to sizeof...(kVectors) whole V vectors; false for any other count.
+template <class V, class W, bool kFull, int32_t... kVectors>
+bool AddSourceShortRowsOf(std::integer_sequence<int32_t, kVectors...>, int32_t vectors, YColor* out,
+                          int64_t outStride, const YColor* in, int64_t inStride, bool narrow, int32_t rows,
+                          typename V::T global, typename W::T narrowGlobal) {
+    return ((vectors == kVectors + 1 &&
+             (AddSourceRowsOf<V, W, kFull, kVectors + 1>(out, outStride, in, inStride, narrow, rows, global,
+                                                          narrowGlobal),
+              true)) ||
+            ...);
+}
+// Rows of up to this many vectors go without a loop over the row.
+constexpr int32_t kShortRowVectors = 8;
+
 // Rows of the Add rule, the vectors of V and then of W (the same type, or a narrower one for the
 // row's tail). A rectangle blitted into a wider picture (a tile into a window) has rows of only a
 // few vectors: the routine, its constants and each row's share of the vectors are settled once for
@@ -458,6 +499,11 @@ int32_t AddSourceRows(YColor* out, int64_t outStride, const YColor* in, int64_t 
     const typename W::T narrowGlobal = W::Set32(alpha & 255u);
     const int32_t wide = count - count % V::kPixels;
     const int32_t done = std::is_same_v<V, W> ? wide : wide + (count - wide) / W::kPixels * W::kPixels;
+    // A row's pixels past its V vectors take one W vector at most.
+    static_assert(std::is_same_v<V, W> || V::kPixels <= 2 * W::kPixels);
+    if (AddSourceShortRowsOf<V, W, kFull>(std::make_integer_sequence<int32_t, kShortRowVectors>{}, wide / V::kPixels,
+                                          out, outStride, in, inStride, done > wide, rows, global, narrowGlobal))
+        return done;
     for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
         for (int32_t x = 0; x < wide; x += V::kPixels) AddSourceVector<V, kFull>(out + x, in + x, global);
         if constexpr (!std::is_same_v<V, W>)
