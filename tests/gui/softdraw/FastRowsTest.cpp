@@ -296,9 +296,9 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
 
 // A tile wide enough for rows laid out side by side, painted again and again as a window's
 // background is beneath its children and in bands: every paint gives the per-pixel rule's pixels,
-// when the pattern was changed in place since the last paint, after a wider and before a narrower
-// destination, fewer rows high than the tile, from another tile of the same pattern, and anchored
-// at another corner.
+// when the pattern was changed in place since the last paint (or since rows were laid for another
+// width), after a wider and before a narrower destination, fewer rows high than the tile, from
+// another tile of the same pattern, and anchored at another corner.
 TEST(FastRows, TiledPatternsFollowTheirPatternFromPaintToPaint) {
     std::mt19937 random(31);
     YBitmap pattern(40, 30);
@@ -324,6 +324,11 @@ TEST(FastRows, TiledPatternsFollowTheirPatternFromPaintToPaint) {
         {{0, 7, 99, 7}, {2, 1, 17, 12}, false},
         {{1, 20, 97, 24}, {2, 1, 17, 12}, false},
         {{5, 3, 25, 20}, {2, 1, 17, 12}, false},
+        // The wide rows kept from before, the pattern changed while narrow ones were in use.
+        {{0, 0, 99, 44}, {2, 1, 17, 12}, false},
+        {{5, 3, 25, 20}, {2, 1, 17, 12}, true},
+        {{0, 0, 99, 44}, {2, 1, 17, 12}, false},
+        {{40, 1, 60, 30}, {2, 1, 17, 12}, false},
     };
     for (const Paint& paint : paints) {
         if (paint.changePattern)

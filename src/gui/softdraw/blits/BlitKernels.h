@@ -83,8 +83,18 @@ struct LaidTileRows {
     int64_t height = 0;
     int64_t stride = 0;
 
+    // Whether rows laid for a tile of this size serve rows of `span` pixels as they stand: at
+    // least as wide, and not much wider (read a long stride apart, they cost more than they save).
+    bool Suits(int64_t w, int64_t h, int64_t span) const {
+        return w == width && h == height && span <= stride && stride <= 2 * span;
+    }
+    // The pixels the laid rows take.
+    int64_t HeldPixels() const { return static_cast<int64_t>(rows.capacity()); }
+    // Gives the rows' memory back.
+    void Release() { *this = LaidTileRows{}; }
+
     // Ready for rows of at least `span` pixels of the pattern's tile. Rows kept much wider than
-    // asked for are laid out again: read a long stride apart, they cost more than they save.
+    // asked for are laid out again.
     void Prepare(const YBitmap& pattern, const YRect& from, int64_t w, int64_t h, int64_t span) {
         bool sameTile = w == width && h == height;
         const size_t rowBytes = static_cast<size_t>(w) * sizeof(YColor);
@@ -109,6 +119,45 @@ struct LaidTileRows {
         if (rows.size() < static_cast<size_t>(h * span)) rows.resize(static_cast<size_t>(h * span));
         ready.assign(static_cast<size_t>(h), 0);
     }
+};
+
+// A thread's laid rows for a few widths at once, each kept while it is used: a window's background
+// goes beneath children of very different widths in turn (the whole window, a side column, a
+// narrow strip), and one set of rows would be laid out again at each change of width.
+class LaidTileRowSets {
+public:
+    // The rows for the pattern's tile over rows of `span` pixels, prepared: the set laid at a
+    // width that suits them, else the one used least recently, laid anew. The sets together hold
+    // at most about `budget` pixels: the others go when a new set would take them past it.
+    LaidTileRows& Prepare(const YBitmap& pattern, const YRect& from, int64_t w, int64_t h, int64_t span,
+                          int64_t budget) {
+        size_t chosen = 0;
+        bool suited = false;
+        for (size_t i = 0; i < kSets && !suited; ++i)
+            if (m_sets[i].Suits(w, h, span)) {
+                chosen = i;
+                suited = true;
+            }
+        if (!suited) {
+            for (size_t i = 1; i < kSets; ++i)
+                if (m_used[i] < m_used[chosen]) chosen = i;
+            int64_t held = h * span;
+            for (size_t i = 0; i < kSets; ++i)
+                if (i != chosen) held += m_sets[i].HeldPixels();
+            if (held > budget)
+                for (size_t i = 0; i < kSets; ++i)
+                    if (i != chosen) m_sets[i].Release();
+        }
+        m_used[chosen] = ++m_clock;
+        m_sets[chosen].Prepare(pattern, from, w, h, span);
+        return m_sets[chosen];
+    }
+
+private:
+    static constexpr size_t kSets = 3;
+    LaidTileRows m_sets[kSets];
+    uint64_t m_used[kSets] = {};
+    uint64_t m_clock = 0;
 };
 
 // Lays the tile row `from` (w pixels) out over the first `stride` pixels of `row`: the tile once,
@@ -138,8 +187,8 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
     const int64_t count = int64_t{dest.right} - dest.left + 1;
     const int64_t span = count + w;
     if (&pattern == &target || w < 8 || count <= w || h * span > kBudget) return false;
-    thread_local LaidTileRows laid;
-    laid.Prepare(pattern, tile, w, h, span);
+    thread_local LaidTileRowSets sets;
+    LaidTileRows& laid = sets.Prepare(pattern, tile, w, h, span, kBudget);
     // Opaque tile rows at full alpha under AlphaBlend take the source's colours as they stand.
     const bool full = std::is_same_v<Op, OpAlphaBlend> && (alpha & 255u) == 255u;
     const auto copyColour = BlitRows().copyColourBytes;
