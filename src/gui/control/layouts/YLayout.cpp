@@ -55,9 +55,15 @@ void YLayout::RemoveChild(YControl* child) {
 
 std::vector<YControl*> YLayout::Placed() const {
     std::vector<YControl*> placed;
+    placed.reserve(m_children.size());
     for (YControl* child : m_children)
         if (child && child->IsVisible()) placed.push_back(child);
     return placed;
+}
+
+bool YLayout::HasPlaced() const {
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [](const YControl* child) { return child && child->IsVisible(); });
 }
 
 // --- YStackLayout ---
@@ -66,15 +72,18 @@ YStackLayout::YStackLayout(YControl* control, int32_t orientation, int32_t spaci
     : YLayout(control), m_orientation(orientation), m_spacing(spacing), m_fromEnd(fromEnd) {}
 
 YSize YStackLayout::RowSize() {
+    // Asked for on every measure of every control with a row: the row is walked in place.
     YSize row;
-    const auto placed = Placed();
-    for (YControl* child : placed) {
+    int32_t placed = 0;
+    const bool horizontal = m_orientation == kHorizontal;
+    for (YControl* child : m_children) {
+        if (!child || !child->IsVisible()) continue;
         const YSize cell = CellMinimum(child);
-        const bool horizontal = m_orientation == kHorizontal;
         row.width += horizontal ? cell.width : cell.height;
         row.height = std::max(row.height, horizontal ? cell.height : cell.width);
+        ++placed;
     }
-    if (placed.size() > 1) row.width += m_spacing * static_cast<int32_t>(placed.size() - 1);
+    if (placed > 1) row.width += m_spacing * (placed - 1);
     return row;
 }
 
@@ -91,6 +100,8 @@ void YStackLayout::PlaceRow(const YRect& area, bool loneTakesLength) {
     const int32_t length = horizontal ? area.GetWidth() : area.GetHeight();
     std::vector<int32_t> cells;
     std::vector<int32_t> weights;
+    cells.reserve(placed.size());
+    weights.reserve(placed.size());
     int32_t used = 0;
     for (YControl* child : placed) {
         const YSize cell = CellMinimum(child);
@@ -131,7 +142,7 @@ YSideLayout::YSideLayout(YControl* control, int32_t side, int32_t spacing)
     : YStackLayout(control, side <= kRight ? kVertical : kHorizontal, spacing, false), m_side(side) {}
 
 void YSideLayout::AddMinimalSize(YSize& need) {
-    if (Placed().empty()) return;
+    if (!HasPlaced()) return;
     const YSize row = RowSize();
     if (m_side <= kRight) {
         need.width += row.height;
@@ -143,7 +154,7 @@ void YSideLayout::AddMinimalSize(YSize& need) {
 }
 
 void YSideLayout::Arrange(YRect& area) {
-    if (Placed().empty()) return; // an empty strip takes nothing
+    if (!HasPlaced()) return; // an empty strip takes nothing
     const int32_t thickness = RowSize().height;
     YRect strip = area;
     switch (m_side) {

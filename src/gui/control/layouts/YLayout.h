@@ -31,6 +31,8 @@ public:
 protected:
     // The children that take part: visible ones.
     std::vector<YControl*> Placed() const;
+    // Whether any child takes part.
+    bool HasPlaced() const;
 
     YControl* m_control;
     std::vector<YControl*> m_children;
