@@ -49,6 +49,17 @@ Comparison CompareWithSox(const YSampleBuffer& buffer, const std::string& path) 
     return best;
 }
 
+// A 16-bit 44.1 kHz tone made by sox (its synth arguments) and encoded by lame with the options;
+// the MP3's path.
+std::string EncodeTone(const YTempFolder& folder, const std::string& name, const std::string& channels,
+                       const std::string& synth, const std::string& lameOptions) {
+    const std::string wav = folder / (name + ".wav");
+    const std::string mp3 = folder / (name + ".mp3");
+    RunCommand("sox -n -r 44100 -c " + channels + " -b 16 '" + wav + "' synth " + synth);
+    RunCommand("lame --quiet " + lameOptions + " '" + wav + "' '" + mp3 + "'");
+    return mp3;
+}
+
 TEST(MP3Decoding, StereoAndMonoFilesDecodeAsSoxDecodesThem) {
     struct Case {
         const char* name;
@@ -74,10 +85,7 @@ TEST(MP3Decoding, StereoAndMonoFilesDecodeAsSoxDecodesThem) {
 // padding), so the two agree from the first sample on.
 TEST(MP3Decoding, AnInfoFrameAndTheEncoderDelayStay) {
     YTempFolder folder;
-    const std::string wav = folder / "tone.wav";
-    const std::string mp3 = folder / "tagged.mp3";
-    RunCommand("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.3 sine 500 gain -6");
-    RunCommand("lame --quiet -b 128 '" + wav + "' '" + mp3 + "'");
+    const std::string mp3 = EncodeTone(folder, "tagged", "2", "0.3 sine 500 gain -6", "-b 128");
     YSampleBuffer buffer;
     buffer.LoadFile(HostPath(mp3));
     const std::string raw = RunCommand("sox -D '" + mp3 + "' -t raw -e floating-point -b 32 -L -");
@@ -209,13 +217,10 @@ TEST(MP3Decoding, TheLastFrameBeforeTheClosingTagIsKeptAfterDamage) {
 // [-1, 1].
 TEST(MP3Decoding, OvershootsAreClampedToFullScale) {
     YTempFolder folder;
-    const std::string wav = folder / "square.wav";
-    const std::string mp3 = folder / "square.mp3";
     for (const char* channels : {"2", "1"}) {
         SCOPED_TRACE(channels);
-        RunCommand("sox -n -r 44100 -c " + std::string(channels) + " -b 16 '" + wav +
-                   "' synth 0.3 square 150");
-        RunCommand("lame --quiet -t -b 128 --scale 2 '" + wav + "' '" + mp3 + "'");
+        const std::string mp3 =
+            EncodeTone(folder, "square", channels, "0.3 square 150", "-t -b 128 --scale 2");
         YSampleBuffer buffer;
         buffer.LoadFile(HostPath(mp3));
         ASSERT_GT(buffer.GetLength(), 8000);
@@ -235,10 +240,7 @@ TEST(MP3Decoding, OvershootsAreClampedToFullScale) {
 // 128 kbit/s frames).
 TEST(MP3Decoding, LongStreamsDecodeAsUnreservedOnes) {
     YTempFolder folder;
-    const std::string wav = folder / "head.wav";
-    const std::string mp3 = folder / "head.mp3";
-    RunCommand("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.2 sine 300 gain -6");
-    RunCommand("lame --quiet -t -b 320 '" + wav + "' '" + mp3 + "'");
+    const std::string mp3 = EncodeTone(folder, "head", "2", "0.2 sine 300 gain -6", "-t -b 320");
     auto repeated = [](std::vector<uint8_t> head, const std::vector<uint8_t>& piece, int32_t count) {
         for (int32_t i = 0; i < count; ++i) head.insert(head.end(), piece.begin(), piece.end());
         return head;
