@@ -130,9 +130,8 @@ void YXMLCompactValue::AssignText(const YString& text) {
 
 void YXMLCompactValue::AssignInt8(int8_t value) {
     if (GetForm() == kFull) {
-        YVariant number;
-        number.SetInt8(value);
-        *Load<YVariant*>(0) = number;
+        // The variant becomes the number in place: no second variant is made and copied in.
+        Load<YVariant*>(0)->SetInt8(value);
         return;
     }
     Release();

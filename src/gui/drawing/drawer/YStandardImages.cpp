@@ -32,15 +32,24 @@ constexpr const char* kCursorNames[14] = {"arrow", "wait", "cross", "ibeam", "li
                                           "pen", "eraser", "selection", "move", "size", "arrowud", "arrowlr", "hollow"};
 
 // Compared in place, as CompareNoCase compares: a control that looks its icon up by name makes no
-// copy of each name it passes. The names are lower-case ASCII, so a name starting with another
-// ASCII character than theirs, in either case, is passed over at its first character.
+// copy of each name it passes. The names are lower-case ASCII, so a name whose first or second
+// character is another ASCII character than theirs, in either case, is passed over without a
+// comparison (most of the names share their first letter: the "std" ones). A name of one
+// character ends where theirs have their second.
 template <int32_t N> int32_t FindIn(const char* const (&names)[N], const YString& name) {
     return name.VisitText([&names](const auto* chars, int32_t length) {
+        const auto fold = [](uint32_t unit) {
+            return static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit + 32 : unit);
+        };
         const uint32_t first = length > 0 ? static_cast<uint32_t>(chars[0]) : 0;
-        const bool ascii = first < 128;
-        const char folded = static_cast<char>(first >= 'A' && first <= 'Z' ? first + 32 : first);
+        const uint32_t second = length > 1 ? static_cast<uint32_t>(chars[1]) : 0;
+        const bool firstAscii = first < 128;
+        const bool secondAscii = second < 128;
+        const char foldedFirst = fold(first);
+        const char foldedSecond = fold(second);
         for (int32_t i = 0; i < N; ++i) {
-            if (ascii && names[i][0] != folded) continue;
+            if (firstAscii && names[i][0] != foldedFirst) continue;
+            if (secondAscii && names[i][1] != foldedSecond) continue;
             int32_t difference;
             if constexpr (sizeof(*chars) == 1)
                 difference = CompareTextNoCase(reinterpret_cast<const char*>(chars), names[i], INT32_MAX);

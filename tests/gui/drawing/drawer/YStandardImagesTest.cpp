@@ -28,6 +28,14 @@ TEST(YStandardImages, NamesAndIndexesFindEachOther) {
     EXPECT_EQ(FindStdIcon("hel"), -1);
     EXPECT_EQ(FindStdIcon(YString::FromCString("helpx")), -1);
     EXPECT_EQ(FindStdIcon(YString(u"Search")), 121);
+    // Names sharing their first letters with many others, in either case; a name of one letter or
+    // none matches nothing.
+    const Case shared[] = {{57, "std57"}, {57, "STD57"}, {57, "sTd57"}, {134, "signal"}, {134, "SIGNAL"},
+                           {-1, "s"},     {-1, "S"},     {-1, ""},      {-1, "st"},      {-1, "sx57"}};
+    for (const Case& c : shared) {
+        EXPECT_EQ(FindStdIcon(YString::FromCString(c.name)), c.index) << c.name;
+        EXPECT_EQ(FindStdIcon(YString::FromLiteral(c.name)), c.index) << c.name;
+    }
     EXPECT_EQ(GetStdIconName(138), nullptr);
     EXPECT_EQ(FindStdBitmap("exclamation"), 4);
     EXPECT_STREQ(GetStdBitmapName(0), "yes");
