@@ -125,6 +125,8 @@ void SwapRedBlueRow(const uint8_t* in, uint8_t* out, size_t width) {
         SwapRedBluePixels(in, out, width);
 }
 
+void SwapRedBlueInRow(png_structp, png_row_infop row, png_bytep data) { SwapRedBlueRow(data, data, row->width); }
+
 // Eight-bit RGB and RGBA files of nothing but IHDR, IDAT and IEND chunks, not interlaced, are
 // decoded here without libpng: zlib inflates the raw deflate data (its two-byte header is checked
 // here as zlib checks it) and the Adler-32 of what it made is checked by the vector kernel, which
@@ -365,17 +367,14 @@ bool DecodePNG(PNGReadJob* job) {
         }
     } else if (colorType == PNG_COLOR_TYPE_RGB_ALPHA && png_get_bit_depth(png, info) == 8 &&
                png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
-        // Eight-bit RGBA is read as stored straight into the pixels, each row's red and blue
-        // swapped there while it is fresh, rather than by libpng's byte-at-a-time swap step.
+        // Eight-bit RGBA has its red and blue swapped four pixels at a time in libpng's row, as
+        // a transform of ours, rather than by libpng's byte-at-a-time swap step.
+        png_set_read_user_transform_fn(png, SwapRedBlueInRow);
         png_read_update_info(png, info);
         if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "layout");
         job->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
         if (!job->pixels) png_error(png, "memory");
-        for (png_uint_32 y = 0; y < height; ++y) {
-            uint8_t* row = job->pixels + static_cast<size_t>(y) * width * 4;
-            png_read_row(png, row, nullptr);
-            SwapRedBlueRow(row, row, width);
-        }
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, job->pixels + static_cast<size_t>(y) * width * 4, nullptr);
     } else {
         // Every other kind goes through libpng's steps.
         png_set_expand(png);
