@@ -10,6 +10,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,17 @@ struct GIFCloser {
         DGifCloseFile(gif, &error);
     }
 };
+
+// Colours of a line's indices, eight pixels for each word of indices read.
+void MapLine(const GifPixelType* indices, YColor* out, const YColor* palette, int count) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, indices + x, 8);
+        for (int i = 0; i < 8; ++i, word >>= 8) out[x + i] = palette[word & 0xFF];
+    }
+    for (; x < count; ++x) out[x] = palette[indices[x]];
+}
 
 bool DecodeGIF(GifFileType* gif, int64_t fileSize, images::YPixelBlock& block, int32_t& width, int32_t& height) {
     int transparent = -1;
@@ -87,8 +99,8 @@ bool DecodeGIF(GifFileType* gif, int64_t fileSize, images::YPixelBlock& block, i
             if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return false;
             const int64_t y = int64_t{desc.Top} + row;
             if (y < 0 || y >= height) continue;
-            YColor* out = pixels + y * width + desc.Left;
-            for (int x = firstColumn; x < endColumn; ++x) out[x] = palette[line[static_cast<size_t>(x)]];
+            MapLine(line.data() + firstColumn, pixels + y * width + desc.Left + firstColumn, palette,
+                    endColumn - firstColumn);
         }
     }
     return true;

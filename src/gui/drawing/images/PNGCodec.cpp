@@ -96,6 +96,37 @@ void WidenRGBRow(const uint8_t* in, uint8_t* out, png_uint_32 width) {
         WidenRGBPixels(in, out, width);
 }
 
+// Pixels of eight-bit RGBA as blue, green, red and alpha; in and out may be the same row.
+void SwapRedBluePixels(const uint8_t* in, uint8_t* out, size_t count) {
+    for (size_t i = 0; i < count; ++i, in += 4, out += 4) {
+        const uint8_t red = in[0], green = in[1], blue = in[2], alpha = in[3];
+        out[0] = blue;
+        out[1] = green;
+        out[2] = red;
+        out[3] = alpha;
+    }
+}
+
+__attribute__((target("ssse3"))) void SwapRedBluePixelsShuffled(const uint8_t* in, uint8_t* out, size_t count) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4, in += 16, out += 16) {
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(stored, order));
+    }
+    SwapRedBluePixels(in, out, count - i);
+}
+
+void SwapRedBlueRow(const uint8_t* in, uint8_t* out, size_t width) {
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles)
+        SwapRedBluePixelsShuffled(in, out, width);
+    else
+        SwapRedBluePixels(in, out, width);
+}
+
+void SwapRedBlueInRow(png_structp, png_row_infop row, png_bytep data) { SwapRedBlueRow(data, data, row->width); }
+
 // Eight-bit RGB and RGBA files of nothing but IHDR, IDAT and IEND chunks, not interlaced, are
 // decoded here without libpng: zlib inflates the raw deflate data (its two-byte header is checked
 // here as zlib checks it) and the Adler-32 of what it made is checked by the vector kernel, which
@@ -251,15 +282,6 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length,
     }
 }
 
-void SwapRedBlue(const uint8_t* in, uint8_t* out, size_t count) {
-    for (size_t i = 0; i < count; ++i, in += 4, out += 4) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        out[3] = in[3];
-    }
-}
-
 // Undoes the rows' filters and writes them as blue, green, red and alpha into pixels.
 bool WritePixels(const Header& header, uint8_t* rows, uint8_t* pixels, const uint8_t* zeros) {
     const size_t rowBytes = size_t{header.width} * header.channels;
@@ -271,7 +293,7 @@ bool WritePixels(const Header& header, uint8_t* rows, uint8_t* pixels, const uin
         if (header.channels == 3)
             WidenRGBRow(row + 1, out, header.width);
         else
-            SwapRedBlue(row + 1, out, header.width);
+            SwapRedBlueRow(row + 1, out, header.width);
         prior = row + 1;
     }
     return true;
@@ -330,7 +352,7 @@ bool DecodePNG(PNGReadJob* job) {
     const int colorType = png_get_color_type(png, info);
     // Eight-bit RGB, not interlaced and without a transparent colour, is the common picture: its
     // rows are taken as stored and widened here, a third of what libpng's general swap and
-    // filler steps cost. Every other kind goes through those steps.
+    // filler steps cost.
     if (colorType == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8 &&
         png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && !png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_read_update_info(png, info);
@@ -343,7 +365,18 @@ bool DecodePNG(PNGReadJob* job) {
             png_read_row(png, job->line, nullptr);
             WidenRGBRow(job->line, job->pixels + static_cast<size_t>(y) * width * 4, width);
         }
+    } else if (colorType == PNG_COLOR_TYPE_RGB_ALPHA && png_get_bit_depth(png, info) == 8 &&
+               png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        // Eight-bit RGBA has its red and blue swapped four pixels at a time in libpng's row, as
+        // a transform of ours, rather than by libpng's byte-at-a-time swap step.
+        png_set_read_user_transform_fn(png, SwapRedBlueInRow);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "layout");
+        job->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
+        if (!job->pixels) png_error(png, "memory");
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, job->pixels + static_cast<size_t>(y) * width * 4, nullptr);
     } else {
+        // Every other kind goes through libpng's steps.
         png_set_expand(png);
         png_set_strip_16(png);
         if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
