@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace yenvelopeflags;
@@ -333,6 +334,16 @@ private:
 
 // A pixel of a shape costs about as much as this many pixels of the area.
 constexpr int64_t kShapePixelWeight = 3;
+// What a row costs, in pixels of the area, for each of the area's outline edges that crosses it
+// (the fill walks its crossing edges row by row), and for each of the curve's lines that reaches
+// it, a row more at either end for the line's own set-up.
+constexpr int64_t kAreaEdgeRowWeight = 100;
+constexpr int64_t kCurveRowWeight = 45;
+
+// The row of y cut to the rows from `top` to `bottom`, which the row weights hold.
+int64_t RowWithin(double y, int64_t top, int64_t bottom) {
+    return static_cast<int64_t>(std::clamp(y, static_cast<double>(top), static_cast<double>(bottom)));
+}
 
 } // namespace
 
@@ -340,12 +351,29 @@ void YEnvelopeGraph::AddRowWeights(YRowWeights& weights) const {
     if (!m_paintCache || !m_paintCache->drawn || weights.rows.empty()) return;
     const YEnvelopePaintCache& cache = *m_paintCache;
     YRowSpanSums sums(weights);
-    if (cache.fillArea)
+    if (cache.fillArea) {
+        int64_t previous = 0;
         for (int32_t k = 0; k < cache.area.GetCount(); ++k) {
             const int64_t row = Round(cache.area[k].y);
             sums.Add(std::max<int64_t>(std::min<int64_t>(row, cache.baseline), cache.top),
                      std::min<int64_t>(std::max<int64_t>(row, cache.baseline), cache.bottom), 1);
+            if (k > 0) sums.Add(std::min(previous, row), std::max(previous, row), kAreaEdgeRowWeight);
+            previous = row;
         }
+    }
+    // The curve's lines, from vertex to vertex of each strip; a line of no number draws nothing.
+    const int64_t top = int64_t{cache.top} - 3, bottom = int64_t{cache.bottom} + 3;
+    const size_t strips = cache.pixelX.empty() ? 0 : cache.pixelX.size() - 1;
+    for (size_t i = 0; i < strips; ++i) {
+        double last = std::numeric_limits<double>::quiet_NaN();
+        VisitStrip(cache, i, [&](double, double y) {
+            if (y == y && last == last) {
+                const int64_t a = RowWithin(last, top, bottom), b = RowWithin(y, top, bottom);
+                sums.Add(std::min(a, b) - 1, std::max(a, b) + 1, kCurveRowWeight);
+            }
+            last = y;
+        });
+    }
     if (cache.layers) {
         const int64_t t = std::abs(cache.barHalf), u = std::abs(cache.endHalf), r = std::abs(cache.radius);
         const int64_t bar = 2 * std::abs(int64_t{cache.minHalf}) + 1;
