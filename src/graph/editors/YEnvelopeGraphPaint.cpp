@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 using namespace yenvelopeflags;
@@ -332,6 +331,32 @@ private:
     std::vector<int64_t> m_changes;
 };
 
+// How many of a set of rows fall in each row within `reach` of the weights' rows; rows farther
+// off are left out.
+class YRowCounts {
+public:
+    YRowCounts(const YRowWeights& weights, int64_t reach)
+        : m_low(int64_t{weights.first} - reach), m_counts(weights.rows.size() + 2 * static_cast<size_t>(reach), 0) {}
+
+    void Add(int64_t row) {
+        const int64_t at = row - m_low;
+        if (at >= 0 && at < static_cast<int64_t>(m_counts.size())) ++m_counts[static_cast<size_t>(at)];
+    }
+    // Adds to `sums`, for each row counted, `weight` times its count to the rows within `reach`
+    // of it.
+    void Spread(YRowSpanSums& sums, int64_t reach, int64_t weight) const {
+        for (size_t at = 0; at < m_counts.size(); ++at) {
+            if (m_counts[at] == 0) continue;
+            const int64_t row = m_low + static_cast<int64_t>(at);
+            sums.Add(row - reach, row + reach, weight * m_counts[at]);
+        }
+    }
+
+private:
+    int64_t m_low;
+    std::vector<int64_t> m_counts;
+};
+
 // A pixel of a shape costs about as much as this many pixels of the area.
 constexpr int64_t kShapePixelWeight = 3;
 // What a row costs, in pixels of the area, for each of the area's outline edges that crosses it
@@ -361,32 +386,39 @@ void YEnvelopeGraph::AddRowWeights(YRowWeights& weights) const {
             previous = row;
         }
     }
-    // The curve's lines, from vertex to vertex of each strip; a line of no number draws nothing.
+    // The curve's lines: from point to point of each strip drawn, and from column to column of the
+    // samples between them; a sample of no number draws no line.
     const int64_t top = int64_t{cache.top} - 3, bottom = int64_t{cache.bottom} + 3;
-    const size_t strips = cache.pixelX.empty() ? 0 : cache.pixelX.size() - 1;
-    for (size_t i = 0; i < strips; ++i) {
-        double last = std::numeric_limits<double>::quiet_NaN();
-        VisitStrip(cache, i, [&](double, double y) {
-            if (y == y && last == last) {
-                const int64_t a = RowWithin(last, top, bottom), b = RowWithin(y, top, bottom);
-                sums.Add(std::min(a, b) - 1, std::max(a, b) + 1, kCurveRowWeight);
-            }
-            last = y;
-        });
+    const auto line = [&](int64_t a, int64_t b) { sums.Add(std::min(a, b) - 1, std::max(a, b) + 1, kCurveRowWeight); };
+    for (size_t i = 0; i + 1 < cache.pixelRow.size(); ++i)
+        if (cache.pixelColumn[i + 1] >= 0 && cache.pixelColumn[i] < cache.plotRight)
+            line(cache.pixelRow[i], cache.pixelRow[i + 1]);
+    for (size_t k = 1; k < cache.sampleRows.size(); ++k) {
+        const double a = cache.sampleRows[k - 1], b = cache.sampleRows[k];
+        if (a == a && b == b) line(RowWithin(a, top, bottom), RowWithin(b, top, bottom));
     }
     if (cache.layers) {
+        // Every point has the same shapes around its row, and every handle a circle of the same
+        // radius (as made): each row's count of them takes their weights at once.
         const int64_t t = std::abs(cache.barHalf), u = std::abs(cache.endHalf), r = std::abs(cache.radius);
         const int64_t bar = 2 * std::abs(int64_t{cache.minHalf}) + 1;
-        for (const int32_t row : cache.pixelRow) {
-            const int64_t py = row;
-            sums.Add(py - u, py + u, kShapePixelWeight * 2 * (2 * t + 1));
-            sums.Add(py - t, py + t, kShapePixelWeight * bar);
-            sums.Add(py - r, py + r, kShapePixelWeight * (2 * r + 1));
-        }
+        YRowCounts points(weights, std::max({t, u, r}));
+        for (const int32_t row : cache.pixelRow) points.Add(row);
+        points.Spread(sums, u, kShapePixelWeight * 2 * (2 * t + 1));
+        points.Spread(sums, t, kShapePixelWeight * bar);
+        points.Spread(sums, r, kShapePixelWeight * (2 * r + 1));
+        const int32_t radius = cache.handles.empty() ? 0 : cache.handles.front().radius;
+        const int64_t reach = std::abs(int64_t{radius}) + 2;
+        YRowCounts handles(weights, reach);
         for (const YEnvelopeLayerShape& s : cache.handles) {
-            const int64_t reach = std::abs(int64_t{s.radius}) + 2;
-            sums.Add(s.centre.y - reach, s.centre.y + reach, kShapePixelWeight * (2 * reach + 1));
+            if (s.radius == radius) {
+                handles.Add(s.centre.y);
+                continue;
+            }
+            const int64_t own = std::abs(int64_t{s.radius}) + 2;
+            sums.Add(s.centre.y - own, s.centre.y + own, kShapePixelWeight * (2 * own + 1));
         }
+        handles.Spread(sums, reach, kShapePixelWeight * (2 * reach + 1));
     }
     sums.AddTo(weights);
 }
