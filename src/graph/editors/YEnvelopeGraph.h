@@ -170,6 +170,13 @@ struct YEnvelopePaintCache {
     int32_t baseline = 0;
     YColor areaColor;
     YLineStyle pen;
+    // What the preparation's first step read from the editor and the drawer for the rest: whether
+    // there is anything to draw, the graph's colour, the envelope's x at the first and the last
+    // column, and the curvature handles' radius.
+    bool begun = false;
+    YColor color;
+    double firstX = 0, lastX = 0;
+    int32_t handleRadius = 0;
 };
 
 // The graph that shows one envelope in a graph editor and lets the user edit it.
@@ -229,6 +236,9 @@ public:
     // --- Painting, input, help ---
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     bool PreparePaint(YGraphEditor& editor, YDrawer& drawer) override;
+    bool BeginPreparePaint(YGraphEditor& editor, YDrawer& drawer) override;
+    void PreparePaintApart() override;
+    void FinishPreparePaint(YGraphEditor& editor) override;
     void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const override;
     void AddRowWeights(YRowWeights& weights) const override;
     int32_t OnMessage(YGraphEditor& editor, YControlMessage& message) override;

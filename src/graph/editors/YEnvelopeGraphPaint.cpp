@@ -169,20 +169,51 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
 }
 
 bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
+    BeginPreparePaint(editor, drawer);
+    PreparePaintApart();
+    FinishPreparePaint(editor);
+    return true;
+}
+
+bool YEnvelopeGraph::BeginPreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     if (!m_paintCache) m_paintCache = std::make_unique<YEnvelopePaintCache>();
     YEnvelopePaintCache& cache = *m_paintCache;
     cache.drawn = false;
+    cache.begun = false;
     if (!m_envelope || m_envelope->GetCount() == 0) return true;
     YRect saved;
     drawer.GetClipRectangle(saved);
     const YRect clip = Intersect(saved, editor.GetFrameRect());
     if (clip.IsEmpty()) return true;
-    const YColor c = GetColor(editor, drawer);
-    const YColor line = WithAlpha(c, ((c.alpha + 1) * 200) >> 8);
     const YRect& plot = editor.GetPlotRect();
     const int32_t left = std::max(plot.left, clip.left), top = std::max(plot.top, clip.top);
     const int32_t right = std::min(plot.right, clip.right), bottom = std::min(plot.bottom, clip.bottom);
     if (right < left) return true;
+    cache.begun = true;
+    cache.color = GetColor(editor, drawer);
+    cache.line = WithAlpha(cache.color, ((cache.color.alpha + 1) * 200) >> 8);
+    cache.clip = clip;
+    cache.pointsClip = Intersect(saved, editor.GetCompanionArea());
+    cache.left = left;
+    cache.top = top;
+    cache.right = right;
+    cache.bottom = bottom;
+    cache.plotRight = plot.right;
+    cache.firstX = PixelToX(editor, left, false);
+    cache.lastX = PixelToX(editor, right, false);
+    cache.pen = YLineStyle{cache.line, drawer.ScaleX(2), 1};
+    cache.barHalf = S(editor, 3, false) / 2;
+    cache.endHalf = S(editor, 10, false) / 2;
+    cache.minHalf = S(editor, 8, false);
+    cache.radius = S(editor, 3, false);
+    cache.handleRadius = S(editor, 4, false);
+    return true;
+}
+
+void YEnvelopeGraph::PreparePaintApart() {
+    if (!m_paintCache || !m_paintCache->begun) return;
+    YEnvelopePaintCache& cache = *m_paintCache;
+    const int32_t left = cache.left, right = cache.right;
     const int32_t n = right - left + 1;
     YEnvelope& copy = cache.copy;
     int32_t stamp = 0;
@@ -207,18 +238,13 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     AddPointRuns(cache);
     std::vector<double>& samples = cache.samples;
     samples.resize(static_cast<size_t>(n));
-    const double x0 = PixelToX(editor, left, false), x1 = PixelToX(editor, right, false);
+    const double x0 = cache.firstX, x1 = cache.lastX;
     m_segments.Render(samples.data(), x0, (x1 - x0) / n, n);
     cache.sampleRows.resize(static_cast<size_t>(n));
     for (size_t k = 0; k < samples.size(); ++k) cache.sampleRows[k] = YToPixel(samples[k]);
     cache.drawn = true;
-    cache.clip = clip;
-    cache.left = left;
-    cache.top = top;
-    cache.right = right;
-    cache.bottom = bottom;
-    cache.plotRight = plot.right;
-    cache.fillArea = (options & kFillArea) && bottom >= top;
+    cache.fillArea = (options & kFillArea) && cache.bottom >= cache.top;
+    const YColor c = cache.color;
     if (cache.fillArea) {
         cache.area.Truncate(0);
         for (int32_t k = 0; k < n; ++k)
@@ -228,10 +254,9 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     }
     cache.input = (flags & kEnabled) != 0;
     AddStripRuns(cache);
-    cache.pen = YLineStyle{line, drawer.ScaleX(2), 1};
     cache.layers = copy.kind != 1 && cache.input;
     cache.rubberBand = false;
-    if (!cache.layers) return true;
+    if (!cache.layers) return;
     for (const YEnvelopeGraphInput& s : m_inputs)
         if (s.index >= 0 && s.kind == YEnvelopeGraphInput::kRubberBand) cache.rubberBand = true;
     if (cache.rubberBand) {
@@ -242,18 +267,14 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
         cache.selection[2] = std::max(m_selection[0], m_selection[2]) + 1e-10;
         cache.selection[3] = std::max(m_selection[1], m_selection[3]) + 1e-10;
     }
-    cache.line = line;
-    cache.barHalf = S(editor, 3, false) / 2;
-    cache.endHalf = S(editor, 10, false) / 2;
-    cache.minHalf = S(editor, 8, false);
-    cache.radius = S(editor, 3, false);
+    const YColor line = cache.line;
     // With the margin of a circle's outermost pixels.
     cache.reach = std::max({std::abs(cache.barHalf), std::abs(cache.endHalf), std::abs(cache.radius) + 2});
     cache.pointShapes = static_cast<size_t>(copy.GetCount()) * (copy.GetCount() >= 2 ? 4 : 1);
     std::vector<YEnvelopeLayerShape>& handles = cache.handles;
     YColor fill = line;
     ContrastColor(fill);
-    const int32_t radius = S(editor, 4, false);
+    const int32_t radius = cache.handleRadius;
     const YEnvelopePaintCache::HandlesKey key{m_envelope, stamp, copy.GetCount(),
                                               {m_xOffset, m_xScale, m_xOrigin, m_yOffset, m_yScale, m_yOrigin},
                                               radius, fill.ToArgb(), line.ToArgb()};
@@ -274,10 +295,11 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     }
     if (!kept) AddHandleRuns(cache);
     if (m_envelope->kind == 0) cache.handlesKey = key;
-    cache.pointsClip = Intersect(saved, editor.GetCompanionArea());
     cache.batched = cache.pointShapes + handles.size() >= kTiledShapes;
-    PaintHover(editor, copy);
-    return true;
+}
+
+void YEnvelopeGraph::FinishPreparePaint(YGraphEditor& editor) {
+    if (m_paintCache && m_paintCache->drawn && m_paintCache->layers) PaintHover(editor, m_paintCache->copy);
 }
 
 void YEnvelopeGraph::PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const {

@@ -162,8 +162,15 @@ public:
     YPointF dragEnd;
 
 private:
-    // The shown graphs in their passes' order.
-    void PaintGraphs(YDrawer& drawer);
+    // The shown graphs in their passes' order: the last added first, those of the second pass after
+    // the others.
+    std::vector<YGraph*> GraphsInPaintOrder() const;
+    // Paints the axes beside the middle step of the two-step graphs' preparation (`twoStep`, one
+    // flag per graph of `order`, begun).
+    void PaintAxesBesidePreparation(YDrawer& drawer, const std::vector<YGraph*>& order,
+                                    const std::vector<bool>& twoStep);
+    // Paints the graphs of `order` in turn.
+    void PaintGraphs(YDrawer& drawer, const std::vector<YGraph*>& order, const std::vector<bool>& twoStep);
     friend class YGraphEditorPainter;
     // Lays out again when the size changed since the last layout (layouts run in the control base
     // without telling the control).

@@ -9,10 +9,12 @@
 #include "graph/editors/YWithAlpha.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
+#include "gui/softdraw/drawer/PaintHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -322,15 +324,13 @@ void YGraphEditor::PaintContent(YDrawer& drawer) {
     LayOutIfResized();
     if (m_plot.IsEmpty()) return;
     m_beforePaint.Fire(*this);
-    try {
-        YGraphEditorPainter(*this, drawer).PaintAxes();
-    } catch (const YException&) {
-    } catch (const std::exception&) {
-        ReportSystemException(YString("SYSTEM EXCEPTION! YGraphEditor::Paint axes"));
-    }
+    const std::vector<YGraph*> order = GraphsInPaintOrder();
+    std::vector<bool> twoStep;
+    for (YGraph* graph : order) twoStep.push_back(graph->BeginPreparePaint(*this, drawer));
+    PaintAxesBesidePreparation(drawer, order, twoStep);
     m_hoverText = YString();
     mousePosition = GetMousePosition();
-    PaintGraphs(drawer);
+    PaintGraphs(drawer, order, twoStep);
 
     const bool mouseInside = Inside(m_plot, mousePosition);
     if ((flags3 & (kCursorLineX | kCursorLineY)) && mouseInside) {
@@ -371,8 +371,7 @@ void YGraphEditor::PaintContent(YDrawer& drawer) {
     }
 }
 
-void YGraphEditor::PaintGraphs(YDrawer& drawer) {
-    // The shown graphs from the last added to the first, those of the second pass after the others.
+std::vector<YGraph*> YGraphEditor::GraphsInPaintOrder() const {
     std::vector<YGraph*> order;
     for (int32_t pass = 0; pass < 2; ++pass)
         for (auto it = m_graphs.rbegin(); it != m_graphs.rend(); ++it) {
@@ -380,6 +379,43 @@ void YGraphEditor::PaintGraphs(YDrawer& drawer) {
             const bool second = (graph->flags & YGraph::kSecondPass) != 0;
             if (graph->IsShown() && !graph->companion && second == (pass == 1)) order.push_back(graph);
         }
+    return order;
+}
+
+void YGraphEditor::PaintAxesBesidePreparation(YDrawer& drawer, const std::vector<YGraph*>& order,
+                                              const std::vector<bool>& twoStep) {
+    const auto axes = [&] {
+        try {
+            YGraphEditorPainter(*this, drawer).PaintAxes();
+        } catch (const YException&) {
+        } catch (const std::exception&) {
+            ReportSystemException(YString("SYSTEM EXCEPTION! YGraphEditor::Paint axes"));
+        }
+    };
+    const auto prepare = [&] {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (twoStep[i]) order[i]->PreparePaintApart();
+    };
+    softdraw::YPaintHelpers* helpers =
+        std::find(twoStep.begin(), twoStep.end(), true) != twoStep.end() ? softdraw::YPaintHelpers::Get() : nullptr;
+    if (!helpers) {
+        axes();
+        prepare();
+        return;
+    }
+    // The painting thread paints the axes; the preparation goes to a helper, or to the painting
+    // thread after the axes when no helper has taken it by then.
+    const std::thread::id painter = std::this_thread::get_id();
+    softdraw::YWorkShare share(1);
+    helpers->Run(
+        [&] {
+            if (std::this_thread::get_id() == painter) axes();
+            for (int64_t part = 0; share.Next(part);) prepare();
+        },
+        1);
+}
+
+void YGraphEditor::PaintGraphs(YDrawer& drawer, const std::vector<YGraph*>& order, const std::vector<bool>& twoStep) {
     // A run of graphs that paint in two steps is prepared graph by graph, then drawn in bands of
     // rows at once, graph by graph in each; a graph that paints in one step paints in its turn.
     std::vector<const YGraph*> prepared;
@@ -395,8 +431,10 @@ void YGraphEditor::PaintGraphs(YDrawer& drawer) {
             weights);
         prepared.clear();
     };
-    for (YGraph* graph : order) {
-        if (graph->PreparePaint(*this, drawer)) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        YGraph* graph = order[i];
+        if (twoStep[i]) {
+            graph->FinishPreparePaint(*this);
             prepared.push_back(graph);
             continue;
         }
