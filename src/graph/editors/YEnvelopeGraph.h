@@ -144,6 +144,10 @@ struct YEnvelopePaintCache {
     // The rows of the points (rounded) and of the handles' reach, run by run: a band passes by the
     // runs outside its rows instead of walking every point.
     std::vector<YEnvelopeRowRun> pointRuns, handleRuns;
+    // How many handles have their centre in each row from handleRowsTop down, made with the handles
+    // for the row weights; empty when a handle's radius is not the first's or they spread too far.
+    int32_t handleRowsTop = 0;
+    std::vector<int32_t> handleRowCounts;
     // The curve's strips between consecutive points, run by run of YEnvelopeRowRun::kLength.
     std::vector<YEnvelopeStripRun> stripRuns;
     YPointArrayF area;

@@ -74,15 +74,28 @@ constexpr size_t kRunLength = YEnvelopeRowRun::kLength;
 // The runs over `count` items, each run of kRunLength items.
 void ResetRuns(std::vector<YEnvelopeRowRun>& runs, size_t count) { runs.assign((count + kRunLength - 1) / kRunLength, {}); }
 
-// The rows that the handles reach, run by run.
+// Handles whose centres lie farther apart than this many rows are not counted row by row.
+constexpr int64_t kMostCountedRows = int64_t{1} << 16;
+
+// The rows that the handles reach, run by run, and the handles' count in each row.
 void AddHandleRuns(YEnvelopePaintCache& cache) {
     ResetRuns(cache.handleRuns, cache.handles.size());
+    int32_t top = 0, bottom = -1;
+    bool oneRadius = true;
     for (size_t i = 0; i < cache.handles.size(); ++i) {
         const YEnvelopeLayerShape& s = cache.handles[i];
         const int64_t reach = std::abs(int64_t{s.radius}) + 2;
         cache.handleRuns[i / kRunLength].Add(s.centre.y - reach);
         cache.handleRuns[i / kRunLength].Add(s.centre.y + reach);
+        top = i == 0 ? s.centre.y : std::min(top, s.centre.y);
+        bottom = i == 0 ? s.centre.y : std::max(bottom, s.centre.y);
+        oneRadius = oneRadius && s.radius == cache.handles.front().radius;
     }
+    cache.handleRowCounts.clear();
+    cache.handleRowsTop = top;
+    if (!oneRadius || int64_t{bottom} - top >= kMostCountedRows) return;
+    cache.handleRowCounts.assign(static_cast<size_t>(int64_t{bottom} - top + 1), 0);
+    for (const YEnvelopeLayerShape& s : cache.handles) ++cache.handleRowCounts[static_cast<size_t>(s.centre.y - top)];
 }
 
 // The rows of the points, run by run.
@@ -420,8 +433,8 @@ void YEnvelopeGraph::AddRowWeights(YRowWeights& weights) const {
         if (a == a && b == b) line(RowWithin(a, top, bottom), RowWithin(b, top, bottom));
     }
     if (cache.layers) {
-        // Every point has the same shapes around its row, and every handle a circle of the same
-        // radius (as made): each row's count of them takes their weights at once.
+        // Every point has the same shapes around its row: each row's count of points takes their
+        // weights at once, as each row's count of handles does.
         const int64_t t = std::abs(cache.barHalf), u = std::abs(cache.endHalf), r = std::abs(cache.radius);
         const int64_t bar = 2 * std::abs(int64_t{cache.minHalf}) + 1;
         YRowCounts points(weights, std::max({t, u, r}));
@@ -429,18 +442,19 @@ void YEnvelopeGraph::AddRowWeights(YRowWeights& weights) const {
         points.Spread(sums, u, kShapePixelWeight * 2 * (2 * t + 1));
         points.Spread(sums, t, kShapePixelWeight * bar);
         points.Spread(sums, r, kShapePixelWeight * (2 * r + 1));
-        const int32_t radius = cache.handles.empty() ? 0 : cache.handles.front().radius;
-        const int64_t reach = std::abs(int64_t{radius}) + 2;
-        YRowCounts handles(weights, reach);
-        for (const YEnvelopeLayerShape& s : cache.handles) {
-            if (s.radius == radius) {
-                handles.Add(s.centre.y);
-                continue;
+        if (!cache.handleRowCounts.empty()) {
+            const int64_t reach = std::abs(int64_t{cache.handles.front().radius}) + 2;
+            for (size_t at = 0; at < cache.handleRowCounts.size(); ++at) {
+                const int64_t row = cache.handleRowsTop + static_cast<int64_t>(at);
+                if (cache.handleRowCounts[at] > 0)
+                    sums.Add(row - reach, row + reach, kShapePixelWeight * (2 * reach + 1) * cache.handleRowCounts[at]);
             }
-            const int64_t own = std::abs(int64_t{s.radius}) + 2;
-            sums.Add(s.centre.y - own, s.centre.y + own, kShapePixelWeight * (2 * own + 1));
+        } else {
+            for (const YEnvelopeLayerShape& s : cache.handles) {
+                const int64_t reach = std::abs(int64_t{s.radius}) + 2;
+                sums.Add(s.centre.y - reach, s.centre.y + reach, kShapePixelWeight * (2 * reach + 1));
+            }
         }
-        handles.Spread(sums, reach, kShapePixelWeight * (2 * reach + 1));
     }
     sums.AddTo(weights);
 }
