@@ -171,6 +171,11 @@ private:
                                     const std::vector<bool>& twoStep);
     // Paints the graphs of `order` in turn.
     void PaintGraphs(YDrawer& drawer, const std::vector<YGraph*>& order, const std::vector<bool>& twoStep);
+    // The first row (control coordinates) that the paint after the graphs may reach: cursor lines,
+    // the hover label and the zoom rectangle; YRowSpan::kFar for none.
+    int32_t FirstRowPaintedAfterGraphs(YDrawer& drawer);
+    // Where DrawHoverLabel draws the text's box; empty without a font.
+    YRect HoverLabelBox(YDrawer& drawer, const YString& text, YPoint position);
     friend class YGraphEditorPainter;
     // Lays out again when the size changed since the last layout (layouts run in the control base
     // without telling the control).

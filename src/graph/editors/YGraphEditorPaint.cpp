@@ -7,6 +7,7 @@
 #include "graph/editors/YGraphGrid.h"
 #include "graph/editors/YPointInRect.h"
 #include "graph/editors/YWithAlpha.h"
+#include "gui/control/YFinalRows.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/softdraw/drawer/PaintHelpers.h"
@@ -418,8 +419,10 @@ void YGraphEditor::PaintAxesBesidePreparation(YDrawer& drawer, const std::vector
 void YGraphEditor::PaintGraphs(YDrawer& drawer, const std::vector<YGraph*>& order, const std::vector<bool>& twoStep) {
     // A run of graphs that paint in two steps is prepared graph by graph, then drawn in bands of
     // rows at once, graph by graph in each; a graph that paints in one step paints in its turn.
+    // The bands of the last run tell the window the rows done from the top above what the editor
+    // paints after its graphs, which it may show meanwhile.
     std::vector<const YGraph*> prepared;
-    const auto drawPrepared = [&] {
+    const auto drawPrepared = [&](YFinalRows* final) {
         if (prepared.empty()) return;
         YRowWeights weights;
         weights.rows.assign(static_cast<size_t>(std::max(GetSize().height, 0)), 0);
@@ -427,6 +430,7 @@ void YGraphEditor::PaintGraphs(YDrawer& drawer, const std::vector<YGraph*>& orde
         drawer.PaintInRowBands(
             [&](YDrawer& band, YRowSpan rows) {
                 for (const YGraph* graph : prepared) graph->PaintPrepared(*this, band, rows);
+                if (final) final->BandDone(rows);
             },
             weights);
         prepared.clear();
@@ -438,15 +442,36 @@ void YGraphEditor::PaintGraphs(YDrawer& drawer, const std::vector<YGraph*>& orde
             prepared.push_back(graph);
             continue;
         }
-        drawPrepared();
+        drawPrepared(nullptr);
         graph->Paint(*this, drawer);
     }
-    drawPrepared();
+    YFinalRows final(*this);
+    if (final.Wanted()) final.EndAbove(FirstRowPaintedAfterGraphs(drawer));
+    drawPrepared(final.Wanted() ? &final : nullptr);
 }
 
-void YGraphEditor::DrawHoverLabel(YDrawer& drawer, const YString& text, YColor color, YPoint position) {
+int32_t YGraphEditor::FirstRowPaintedAfterGraphs(YDrawer& drawer) {
+    int32_t first = YRowSpan::kFar;
+    const bool mouseInside = Inside(m_plot, mousePosition);
+    if ((flags3 & kCursorLineX) && mouseInside) first = std::min(first, m_plot.top);
+    if ((flags3 & kCursorLineY) && mouseInside) first = std::min(first, mousePosition.y);
+    // A label's text may reach a little beyond its box.
+    constexpr int32_t kTextReach = 4;
+    if (!m_hoverText.IsEmpty()) {
+        const YRect box = HoverLabelBox(drawer, m_hoverText, hoverPosition);
+        if (!box.IsEmpty()) first = std::min(first, box.top - kTextReach);
+    } else if ((flags3 & kPointLabel) && mouseInside) {
+        // Its text is known only as it paints.
+        first = std::min(first, m_plot.top - kTextReach);
+    }
+    // The zoom rectangle may reach beyond the plot.
+    if (flags1 & kZoomDrag) first = -YRowSpan::kFar;
+    return first;
+}
+
+YRect YGraphEditor::HoverLabelBox(YDrawer& drawer, const YString& text, YPoint position) {
     YFont* font = drawer.GetFont(-1);
-    if (!font || !font->GetFace()) return;
+    if (!font || !font->GetFace()) return {0, 0, -1, -1};
     YSize size;
     font->GetFace()->MeasureText(size, text);
     const int32_t w = size.width + 4;
@@ -458,13 +483,19 @@ void YGraphEditor::DrawHoverLabel(YDrawer& drawer, const YString& text, YColor c
     if (top + h > m_plot.bottom) top = std::max(m_plot.top, std::min(at.y, m_plot.bottom) - h - 1 - d);
     int32_t left = std::max(at.x, m_plot.left) + d;
     if (left + w > m_plot.right) left = std::max(m_plot.left, std::min(at.x, m_plot.right) - w - 1 - d);
+    return {left, top, left + w - 1, top + h - 1};
+}
+
+void YGraphEditor::DrawHoverLabel(YDrawer& drawer, const YString& text, YColor color, YPoint position) {
+    const YRect box = HoverLabelBox(drawer, text, position);
+    if (box.IsEmpty()) return;
     YColor textColor = color;
     if (textColor.alpha == 0) {
         drawer.GetColor(textColor, 1);
         textColor = Contrast(textColor);
     }
     const YColor boxColor = Grey(Contrast(textColor));
-    DrawTextBox(drawer, {left, top, left + w - 1, top + h - 1}, text, textColor, boxColor);
+    DrawTextBox(drawer, box, text, textColor, boxColor);
 }
 
 void YGraphEditor::DrawTextBox(YDrawer& drawer, const YRect& box, const YString& text, YColor textColor,
