@@ -15,11 +15,14 @@
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YControlServices.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -124,6 +127,35 @@ TEST_F(EditorFinalRows, TheRowsToldAreFinalAndThePixelsThoseOfOneGo) {
         // Told before its band ended.
         EXPECT_GE(told.front().rect.top, bands.front().first);
         EXPECT_LE(told.back().rect.bottom, bands.back().second);
+    }
+}
+
+// The window's own paint puts every pixel of the frame once, the parts told early among the puts
+// before the rest around them; a part whose put fails is put with the rest of its band's rows.
+TEST_F(EditorFinalRows, TheWindowPutsEachPixelOnceAndTheToldPartsFirst) {
+    const int32_t width = buffer->GetWidth() + 1, height = buffer->GetHeight() + 1;
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the first put fails" : "every put succeeds");
+        platform::gdi::StartRecording();
+        if (failing) platform::gdi::FailNextCalls("BitBlt", 1);
+        window->InvalidateWholeWindow();
+        Pump();
+        const std::vector<platform::gdi::Call> calls = platform::gdi::StopRecording();
+        std::vector<int32_t> puts(static_cast<size_t>(width) * height, 0);
+        size_t count = 0;
+        for (const platform::gdi::Call& call : calls) {
+            if (call.name != "BitBlt" || call.args.size() < 5) continue;
+            ++count;
+            if (failing && count == 1) continue;
+            const auto x = static_cast<int32_t>(call.args[1]), y = static_cast<int32_t>(call.args[2]);
+            for (int32_t row = y; row < y + call.args[4]; ++row)
+                for (int32_t column = x; column < x + call.args[3]; ++column)
+                    if (row >= 0 && row < height && column >= 0 && column < width) ++puts[row * width + column];
+        }
+        EXPECT_GT(count, 2u) << "parts told early, then the rest around them";
+        const auto [fewest, most] = std::minmax_element(puts.begin(), puts.end());
+        EXPECT_EQ(*fewest, 1);
+        EXPECT_EQ(*most, 1);
     }
 }
 
