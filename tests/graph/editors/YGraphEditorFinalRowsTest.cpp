@@ -152,7 +152,11 @@ TEST_F(EditorFinalRows, TheWindowPutsEachPixelOnceAndTheToldPartsFirst) {
                 for (int32_t column = x; column < x + call.args[3]; ++column)
                     if (row >= 0 && row < height && column >= 0 && column < width) ++puts[row * width + column];
         }
-        EXPECT_GT(count, 2u) << "parts told early, then the rest around them";
+        // A failed put of the one part told leaves the band's rows to a single put: only a paint
+        // whose puts all go is sure to show the told part apart.
+        if (!failing) {
+            EXPECT_GT(count, 2u) << "parts told early, then the rest around them";
+        }
         const auto [fewest, most] = std::minmax_element(puts.begin(), puts.end());
         EXPECT_EQ(*fewest, 1);
         EXPECT_EQ(*most, 1);
