@@ -144,6 +144,10 @@ struct YEnvelopePaintCache {
     // The rows of the points (rounded) and of the handles' reach, run by run: a band passes by the
     // runs outside its rows instead of walking every point.
     std::vector<YEnvelopeRowRun> pointRuns, handleRuns;
+    // How many handles have their centre in each row from handleRowsTop down, made with the handles
+    // for the row weights; empty when a handle's radius is not the first's or they spread too far.
+    int32_t handleRowsTop = 0;
+    std::vector<int32_t> handleRowCounts;
     // The curve's strips between consecutive points, run by run of YEnvelopeRowRun::kLength.
     std::vector<YEnvelopeStripRun> stripRuns;
     YPointArrayF area;
@@ -170,6 +174,13 @@ struct YEnvelopePaintCache {
     int32_t baseline = 0;
     YColor areaColor;
     YLineStyle pen;
+    // What the preparation's first step read from the editor and the drawer for the rest: whether
+    // there is anything to draw, the graph's colour, the envelope's x at the first and the last
+    // column, and the curvature handles' radius.
+    bool begun = false;
+    YColor color;
+    double firstX = 0, lastX = 0;
+    int32_t handleRadius = 0;
 };
 
 // The graph that shows one envelope in a graph editor and lets the user edit it.
@@ -229,6 +240,9 @@ public:
     // --- Painting, input, help ---
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     bool PreparePaint(YGraphEditor& editor, YDrawer& drawer) override;
+    bool BeginPreparePaint(YGraphEditor& editor, YDrawer& drawer) override;
+    void PreparePaintApart() override;
+    void FinishPreparePaint(YGraphEditor& editor) override;
     void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const override;
     void AddRowWeights(YRowWeights& weights) const override;
     int32_t OnMessage(YGraphEditor& editor, YControlMessage& message) override;

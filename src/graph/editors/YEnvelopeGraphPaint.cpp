@@ -74,15 +74,28 @@ constexpr size_t kRunLength = YEnvelopeRowRun::kLength;
 // The runs over `count` items, each run of kRunLength items.
 void ResetRuns(std::vector<YEnvelopeRowRun>& runs, size_t count) { runs.assign((count + kRunLength - 1) / kRunLength, {}); }
 
-// The rows that the handles reach, run by run.
+// Handles whose centres lie farther apart than this many rows are not counted row by row.
+constexpr int64_t kMostCountedRows = int64_t{1} << 16;
+
+// The rows that the handles reach, run by run, and the handles' count in each row.
 void AddHandleRuns(YEnvelopePaintCache& cache) {
     ResetRuns(cache.handleRuns, cache.handles.size());
+    int32_t top = 0, bottom = -1;
+    bool oneRadius = true;
     for (size_t i = 0; i < cache.handles.size(); ++i) {
         const YEnvelopeLayerShape& s = cache.handles[i];
         const int64_t reach = std::abs(int64_t{s.radius}) + 2;
         cache.handleRuns[i / kRunLength].Add(s.centre.y - reach);
         cache.handleRuns[i / kRunLength].Add(s.centre.y + reach);
+        top = i == 0 ? s.centre.y : std::min(top, s.centre.y);
+        bottom = i == 0 ? s.centre.y : std::max(bottom, s.centre.y);
+        oneRadius = oneRadius && s.radius == cache.handles.front().radius;
     }
+    cache.handleRowCounts.clear();
+    cache.handleRowsTop = top;
+    if (!oneRadius || int64_t{bottom} - top >= kMostCountedRows) return;
+    cache.handleRowCounts.assign(static_cast<size_t>(int64_t{bottom} - top + 1), 0);
+    for (const YEnvelopeLayerShape& s : cache.handles) ++cache.handleRowCounts[static_cast<size_t>(s.centre.y - top)];
 }
 
 // The rows of the points, run by run.
@@ -169,20 +182,51 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
 }
 
 bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
+    BeginPreparePaint(editor, drawer);
+    PreparePaintApart();
+    FinishPreparePaint(editor);
+    return true;
+}
+
+bool YEnvelopeGraph::BeginPreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     if (!m_paintCache) m_paintCache = std::make_unique<YEnvelopePaintCache>();
     YEnvelopePaintCache& cache = *m_paintCache;
     cache.drawn = false;
+    cache.begun = false;
     if (!m_envelope || m_envelope->GetCount() == 0) return true;
     YRect saved;
     drawer.GetClipRectangle(saved);
     const YRect clip = Intersect(saved, editor.GetFrameRect());
     if (clip.IsEmpty()) return true;
-    const YColor c = GetColor(editor, drawer);
-    const YColor line = WithAlpha(c, ((c.alpha + 1) * 200) >> 8);
     const YRect& plot = editor.GetPlotRect();
     const int32_t left = std::max(plot.left, clip.left), top = std::max(plot.top, clip.top);
     const int32_t right = std::min(plot.right, clip.right), bottom = std::min(plot.bottom, clip.bottom);
     if (right < left) return true;
+    cache.begun = true;
+    cache.color = GetColor(editor, drawer);
+    cache.line = WithAlpha(cache.color, ((cache.color.alpha + 1) * 200) >> 8);
+    cache.clip = clip;
+    cache.pointsClip = Intersect(saved, editor.GetCompanionArea());
+    cache.left = left;
+    cache.top = top;
+    cache.right = right;
+    cache.bottom = bottom;
+    cache.plotRight = plot.right;
+    cache.firstX = PixelToX(editor, left, false);
+    cache.lastX = PixelToX(editor, right, false);
+    cache.pen = YLineStyle{cache.line, drawer.ScaleX(2), 1};
+    cache.barHalf = S(editor, 3, false) / 2;
+    cache.endHalf = S(editor, 10, false) / 2;
+    cache.minHalf = S(editor, 8, false);
+    cache.radius = S(editor, 3, false);
+    cache.handleRadius = S(editor, 4, false);
+    return true;
+}
+
+void YEnvelopeGraph::PreparePaintApart() {
+    if (!m_paintCache || !m_paintCache->begun) return;
+    YEnvelopePaintCache& cache = *m_paintCache;
+    const int32_t left = cache.left, right = cache.right;
     const int32_t n = right - left + 1;
     YEnvelope& copy = cache.copy;
     int32_t stamp = 0;
@@ -207,18 +251,13 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     AddPointRuns(cache);
     std::vector<double>& samples = cache.samples;
     samples.resize(static_cast<size_t>(n));
-    const double x0 = PixelToX(editor, left, false), x1 = PixelToX(editor, right, false);
+    const double x0 = cache.firstX, x1 = cache.lastX;
     m_segments.Render(samples.data(), x0, (x1 - x0) / n, n);
     cache.sampleRows.resize(static_cast<size_t>(n));
     for (size_t k = 0; k < samples.size(); ++k) cache.sampleRows[k] = YToPixel(samples[k]);
     cache.drawn = true;
-    cache.clip = clip;
-    cache.left = left;
-    cache.top = top;
-    cache.right = right;
-    cache.bottom = bottom;
-    cache.plotRight = plot.right;
-    cache.fillArea = (options & kFillArea) && bottom >= top;
+    cache.fillArea = (options & kFillArea) && cache.bottom >= cache.top;
+    const YColor c = cache.color;
     if (cache.fillArea) {
         cache.area.Truncate(0);
         for (int32_t k = 0; k < n; ++k)
@@ -228,10 +267,9 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     }
     cache.input = (flags & kEnabled) != 0;
     AddStripRuns(cache);
-    cache.pen = YLineStyle{line, drawer.ScaleX(2), 1};
     cache.layers = copy.kind != 1 && cache.input;
     cache.rubberBand = false;
-    if (!cache.layers) return true;
+    if (!cache.layers) return;
     for (const YEnvelopeGraphInput& s : m_inputs)
         if (s.index >= 0 && s.kind == YEnvelopeGraphInput::kRubberBand) cache.rubberBand = true;
     if (cache.rubberBand) {
@@ -242,18 +280,14 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
         cache.selection[2] = std::max(m_selection[0], m_selection[2]) + 1e-10;
         cache.selection[3] = std::max(m_selection[1], m_selection[3]) + 1e-10;
     }
-    cache.line = line;
-    cache.barHalf = S(editor, 3, false) / 2;
-    cache.endHalf = S(editor, 10, false) / 2;
-    cache.minHalf = S(editor, 8, false);
-    cache.radius = S(editor, 3, false);
+    const YColor line = cache.line;
     // With the margin of a circle's outermost pixels.
     cache.reach = std::max({std::abs(cache.barHalf), std::abs(cache.endHalf), std::abs(cache.radius) + 2});
     cache.pointShapes = static_cast<size_t>(copy.GetCount()) * (copy.GetCount() >= 2 ? 4 : 1);
     std::vector<YEnvelopeLayerShape>& handles = cache.handles;
     YColor fill = line;
     ContrastColor(fill);
-    const int32_t radius = S(editor, 4, false);
+    const int32_t radius = cache.handleRadius;
     const YEnvelopePaintCache::HandlesKey key{m_envelope, stamp, copy.GetCount(),
                                               {m_xOffset, m_xScale, m_xOrigin, m_yOffset, m_yScale, m_yOrigin},
                                               radius, fill.ToArgb(), line.ToArgb()};
@@ -274,10 +308,11 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     }
     if (!kept) AddHandleRuns(cache);
     if (m_envelope->kind == 0) cache.handlesKey = key;
-    cache.pointsClip = Intersect(saved, editor.GetCompanionArea());
     cache.batched = cache.pointShapes + handles.size() >= kTiledShapes;
-    PaintHover(editor, copy);
-    return true;
+}
+
+void YEnvelopeGraph::FinishPreparePaint(YGraphEditor& editor) {
+    if (m_paintCache && m_paintCache->drawn && m_paintCache->layers) PaintHover(editor, m_paintCache->copy);
 }
 
 void YEnvelopeGraph::PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const {
@@ -331,8 +366,44 @@ private:
     std::vector<int64_t> m_changes;
 };
 
+// How many of a set of rows fall in each row within `reach` of the weights' rows; rows farther
+// off are left out.
+class YRowCounts {
+public:
+    YRowCounts(const YRowWeights& weights, int64_t reach)
+        : m_low(int64_t{weights.first} - reach), m_counts(weights.rows.size() + 2 * static_cast<size_t>(reach), 0) {}
+
+    void Add(int64_t row) {
+        const int64_t at = row - m_low;
+        if (at >= 0 && at < static_cast<int64_t>(m_counts.size())) ++m_counts[static_cast<size_t>(at)];
+    }
+    // Adds to `sums`, for each row counted, `weight` times its count to the rows within `reach`
+    // of it.
+    void Spread(YRowSpanSums& sums, int64_t reach, int64_t weight) const {
+        for (size_t at = 0; at < m_counts.size(); ++at) {
+            if (m_counts[at] == 0) continue;
+            const int64_t row = m_low + static_cast<int64_t>(at);
+            sums.Add(row - reach, row + reach, weight * m_counts[at]);
+        }
+    }
+
+private:
+    int64_t m_low;
+    std::vector<int64_t> m_counts;
+};
+
 // A pixel of a shape costs about as much as this many pixels of the area.
 constexpr int64_t kShapePixelWeight = 3;
+// What a row costs, in pixels of the area, for each of the area's outline edges that crosses it
+// (the fill walks its crossing edges row by row), and for each of the curve's lines that reaches
+// it, a row more at either end for the line's own set-up.
+constexpr int64_t kAreaEdgeRowWeight = 100;
+constexpr int64_t kCurveRowWeight = 45;
+
+// The row of y cut to the rows from `top` to `bottom`, which the row weights hold.
+int64_t RowWithin(double y, int64_t top, int64_t bottom) {
+    return static_cast<int64_t>(std::clamp(y, static_cast<double>(top), static_cast<double>(bottom)));
+}
 
 } // namespace
 
@@ -340,24 +411,49 @@ void YEnvelopeGraph::AddRowWeights(YRowWeights& weights) const {
     if (!m_paintCache || !m_paintCache->drawn || weights.rows.empty()) return;
     const YEnvelopePaintCache& cache = *m_paintCache;
     YRowSpanSums sums(weights);
-    if (cache.fillArea)
+    if (cache.fillArea) {
+        int64_t previous = 0;
         for (int32_t k = 0; k < cache.area.GetCount(); ++k) {
             const int64_t row = Round(cache.area[k].y);
             sums.Add(std::max<int64_t>(std::min<int64_t>(row, cache.baseline), cache.top),
                      std::min<int64_t>(std::max<int64_t>(row, cache.baseline), cache.bottom), 1);
+            if (k > 0) sums.Add(std::min(previous, row), std::max(previous, row), kAreaEdgeRowWeight);
+            previous = row;
         }
+    }
+    // The curve's lines: from point to point of each strip drawn, and from column to column of the
+    // samples between them; a sample of no number draws no line.
+    const int64_t top = int64_t{cache.top} - 3, bottom = int64_t{cache.bottom} + 3;
+    const auto line = [&](int64_t a, int64_t b) { sums.Add(std::min(a, b) - 1, std::max(a, b) + 1, kCurveRowWeight); };
+    for (size_t i = 0; i + 1 < cache.pixelRow.size(); ++i)
+        if (cache.pixelColumn[i + 1] >= 0 && cache.pixelColumn[i] < cache.plotRight)
+            line(cache.pixelRow[i], cache.pixelRow[i + 1]);
+    for (size_t k = 1; k < cache.sampleRows.size(); ++k) {
+        const double a = cache.sampleRows[k - 1], b = cache.sampleRows[k];
+        if (a == a && b == b) line(RowWithin(a, top, bottom), RowWithin(b, top, bottom));
+    }
     if (cache.layers) {
+        // Every point has the same shapes around its row: each row's count of points takes their
+        // weights at once, as each row's count of handles does.
         const int64_t t = std::abs(cache.barHalf), u = std::abs(cache.endHalf), r = std::abs(cache.radius);
         const int64_t bar = 2 * std::abs(int64_t{cache.minHalf}) + 1;
-        for (const int32_t row : cache.pixelRow) {
-            const int64_t py = row;
-            sums.Add(py - u, py + u, kShapePixelWeight * 2 * (2 * t + 1));
-            sums.Add(py - t, py + t, kShapePixelWeight * bar);
-            sums.Add(py - r, py + r, kShapePixelWeight * (2 * r + 1));
-        }
-        for (const YEnvelopeLayerShape& s : cache.handles) {
-            const int64_t reach = std::abs(int64_t{s.radius}) + 2;
-            sums.Add(s.centre.y - reach, s.centre.y + reach, kShapePixelWeight * (2 * reach + 1));
+        YRowCounts points(weights, std::max({t, u, r}));
+        for (const int32_t row : cache.pixelRow) points.Add(row);
+        points.Spread(sums, u, kShapePixelWeight * 2 * (2 * t + 1));
+        points.Spread(sums, t, kShapePixelWeight * bar);
+        points.Spread(sums, r, kShapePixelWeight * (2 * r + 1));
+        if (!cache.handleRowCounts.empty()) {
+            const int64_t reach = std::abs(int64_t{cache.handles.front().radius}) + 2;
+            for (size_t at = 0; at < cache.handleRowCounts.size(); ++at) {
+                const int64_t row = cache.handleRowsTop + static_cast<int64_t>(at);
+                if (cache.handleRowCounts[at] > 0)
+                    sums.Add(row - reach, row + reach, kShapePixelWeight * (2 * reach + 1) * cache.handleRowCounts[at]);
+            }
+        } else {
+            for (const YEnvelopeLayerShape& s : cache.handles) {
+                const int64_t reach = std::abs(int64_t{s.radius}) + 2;
+                sums.Add(s.centre.y - reach, s.centre.y + reach, kShapePixelWeight * (2 * reach + 1));
+            }
         }
     }
     sums.AddTo(weights);

@@ -61,6 +61,15 @@ public:
     // drawer of its own for other rows of the same pixels (`rows`, which it may use to leave out
     // what lies outside them). Paint is the two in turn. The others paint through Paint.
     virtual bool PreparePaint(YGraphEditor& editor, YDrawer& drawer);
+    // PreparePaint in three steps, so that the middle one may run beside other painting. The
+    // first reads on the painting thread what the preparation needs from the editor and the drawer
+    // (true for a graph that paints in two steps); PreparePaintApart then works it out from the
+    // graph's own state alone, and may run on another thread while the painting thread paints
+    // into the drawer; FinishPreparePaint ends it on the painting thread, in the graph's turn of
+    // the paint. By default the first step is the whole of PreparePaint.
+    virtual bool BeginPreparePaint(YGraphEditor& editor, YDrawer& drawer) { return PreparePaint(editor, drawer); }
+    virtual void PreparePaintApart() {}
+    virtual void FinishPreparePaint(YGraphEditor& /*editor*/) {}
     virtual void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const;
     // Adds to `weights` (the editor's rows from its first) what PaintPrepared takes to draw each
     // row, in pixels painted, so that bands of rows can be cut to take about as long; after

@@ -162,8 +162,20 @@ public:
     YPointF dragEnd;
 
 private:
-    // The shown graphs in their passes' order.
-    void PaintGraphs(YDrawer& drawer);
+    // The shown graphs in their passes' order: the last added first, those of the second pass after
+    // the others.
+    std::vector<YGraph*> GraphsInPaintOrder() const;
+    // Paints the axes beside the middle step of the two-step graphs' preparation (`twoStep`, one
+    // flag per graph of `order`, begun).
+    void PaintAxesBesidePreparation(YDrawer& drawer, const std::vector<YGraph*>& order,
+                                    const std::vector<bool>& twoStep);
+    // Paints the graphs of `order` in turn.
+    void PaintGraphs(YDrawer& drawer, const std::vector<YGraph*>& order, const std::vector<bool>& twoStep);
+    // The first row (control coordinates) that the paint after the graphs may reach: cursor lines,
+    // the hover label and the zoom rectangle; YRowSpan::kFar for none.
+    int32_t FirstRowPaintedAfterGraphs(YDrawer& drawer);
+    // Where DrawHoverLabel draws the text's box; empty without a font.
+    YRect HoverLabelBox(YDrawer& drawer, const YString& text, YPoint position);
     friend class YGraphEditorPainter;
     // Lays out again when the size changed since the last layout (layouts run in the control base
     // without telling the control).

@@ -7,12 +7,15 @@
 #include "graph/editors/YGraphGrid.h"
 #include "graph/editors/YPointInRect.h"
 #include "graph/editors/YWithAlpha.h"
+#include "gui/control/YFinalRows.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
+#include "gui/softdraw/drawer/PaintHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -322,15 +325,13 @@ void YGraphEditor::PaintContent(YDrawer& drawer) {
     LayOutIfResized();
     if (m_plot.IsEmpty()) return;
     m_beforePaint.Fire(*this);
-    try {
-        YGraphEditorPainter(*this, drawer).PaintAxes();
-    } catch (const YException&) {
-    } catch (const std::exception&) {
-        ReportSystemException(YString("SYSTEM EXCEPTION! YGraphEditor::Paint axes"));
-    }
+    const std::vector<YGraph*> order = GraphsInPaintOrder();
+    std::vector<bool> twoStep;
+    for (YGraph* graph : order) twoStep.push_back(graph->BeginPreparePaint(*this, drawer));
+    PaintAxesBesidePreparation(drawer, order, twoStep);
     m_hoverText = YString();
     mousePosition = GetMousePosition();
-    PaintGraphs(drawer);
+    PaintGraphs(drawer, order, twoStep);
 
     const bool mouseInside = Inside(m_plot, mousePosition);
     if ((flags3 & (kCursorLineX | kCursorLineY)) && mouseInside) {
@@ -371,8 +372,7 @@ void YGraphEditor::PaintContent(YDrawer& drawer) {
     }
 }
 
-void YGraphEditor::PaintGraphs(YDrawer& drawer) {
-    // The shown graphs from the last added to the first, those of the second pass after the others.
+std::vector<YGraph*> YGraphEditor::GraphsInPaintOrder() const {
     std::vector<YGraph*> order;
     for (int32_t pass = 0; pass < 2; ++pass)
         for (auto it = m_graphs.rbegin(); it != m_graphs.rend(); ++it) {
@@ -380,10 +380,49 @@ void YGraphEditor::PaintGraphs(YDrawer& drawer) {
             const bool second = (graph->flags & YGraph::kSecondPass) != 0;
             if (graph->IsShown() && !graph->companion && second == (pass == 1)) order.push_back(graph);
         }
+    return order;
+}
+
+void YGraphEditor::PaintAxesBesidePreparation(YDrawer& drawer, const std::vector<YGraph*>& order,
+                                              const std::vector<bool>& twoStep) {
+    const auto axes = [&] {
+        try {
+            YGraphEditorPainter(*this, drawer).PaintAxes();
+        } catch (const YException&) {
+        } catch (const std::exception&) {
+            ReportSystemException(YString("SYSTEM EXCEPTION! YGraphEditor::Paint axes"));
+        }
+    };
+    const auto prepare = [&] {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (twoStep[i]) order[i]->PreparePaintApart();
+    };
+    softdraw::YPaintHelpers* helpers =
+        std::find(twoStep.begin(), twoStep.end(), true) != twoStep.end() ? softdraw::YPaintHelpers::Get() : nullptr;
+    if (!helpers) {
+        axes();
+        prepare();
+        return;
+    }
+    // The painting thread paints the axes; the preparation goes to a helper, or to the painting
+    // thread after the axes when no helper has taken it by then.
+    const std::thread::id painter = std::this_thread::get_id();
+    softdraw::YWorkShare share(1);
+    helpers->Run(
+        [&] {
+            if (std::this_thread::get_id() == painter) axes();
+            for (int64_t part = 0; share.Next(part);) prepare();
+        },
+        1);
+}
+
+void YGraphEditor::PaintGraphs(YDrawer& drawer, const std::vector<YGraph*>& order, const std::vector<bool>& twoStep) {
     // A run of graphs that paint in two steps is prepared graph by graph, then drawn in bands of
     // rows at once, graph by graph in each; a graph that paints in one step paints in its turn.
+    // The bands of the last run tell the window the rows done from the top above what the editor
+    // paints after its graphs, which it may show meanwhile.
     std::vector<const YGraph*> prepared;
-    const auto drawPrepared = [&] {
+    const auto drawPrepared = [&](YFinalRows* final) {
         if (prepared.empty()) return;
         YRowWeights weights;
         weights.rows.assign(static_cast<size_t>(std::max(GetSize().height, 0)), 0);
@@ -391,24 +430,48 @@ void YGraphEditor::PaintGraphs(YDrawer& drawer) {
         drawer.PaintInRowBands(
             [&](YDrawer& band, YRowSpan rows) {
                 for (const YGraph* graph : prepared) graph->PaintPrepared(*this, band, rows);
+                if (final) final->BandDone(rows);
             },
             weights);
         prepared.clear();
     };
-    for (YGraph* graph : order) {
-        if (graph->PreparePaint(*this, drawer)) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        YGraph* graph = order[i];
+        if (twoStep[i]) {
+            graph->FinishPreparePaint(*this);
             prepared.push_back(graph);
             continue;
         }
-        drawPrepared();
+        drawPrepared(nullptr);
         graph->Paint(*this, drawer);
     }
-    drawPrepared();
+    YFinalRows final(*this);
+    if (final.Wanted()) final.EndAbove(FirstRowPaintedAfterGraphs(drawer));
+    drawPrepared(final.Wanted() ? &final : nullptr);
 }
 
-void YGraphEditor::DrawHoverLabel(YDrawer& drawer, const YString& text, YColor color, YPoint position) {
+int32_t YGraphEditor::FirstRowPaintedAfterGraphs(YDrawer& drawer) {
+    int32_t first = YRowSpan::kFar;
+    const bool mouseInside = Inside(m_plot, mousePosition);
+    if ((flags3 & kCursorLineX) && mouseInside) first = std::min(first, m_plot.top);
+    if ((flags3 & kCursorLineY) && mouseInside) first = std::min(first, mousePosition.y);
+    // A label's text may reach a little beyond its box.
+    constexpr int32_t kTextReach = 4;
+    if (!m_hoverText.IsEmpty()) {
+        const YRect box = HoverLabelBox(drawer, m_hoverText, hoverPosition);
+        if (!box.IsEmpty()) first = std::min(first, box.top - kTextReach);
+    } else if ((flags3 & kPointLabel) && mouseInside) {
+        // Its text is known only as it paints.
+        first = std::min(first, m_plot.top - kTextReach);
+    }
+    // The zoom rectangle may reach beyond the plot.
+    if (flags1 & kZoomDrag) first = -YRowSpan::kFar;
+    return first;
+}
+
+YRect YGraphEditor::HoverLabelBox(YDrawer& drawer, const YString& text, YPoint position) {
     YFont* font = drawer.GetFont(-1);
-    if (!font || !font->GetFace()) return;
+    if (!font || !font->GetFace()) return {0, 0, -1, -1};
     YSize size;
     font->GetFace()->MeasureText(size, text);
     const int32_t w = size.width + 4;
@@ -420,13 +483,19 @@ void YGraphEditor::DrawHoverLabel(YDrawer& drawer, const YString& text, YColor c
     if (top + h > m_plot.bottom) top = std::max(m_plot.top, std::min(at.y, m_plot.bottom) - h - 1 - d);
     int32_t left = std::max(at.x, m_plot.left) + d;
     if (left + w > m_plot.right) left = std::max(m_plot.left, std::min(at.x, m_plot.right) - w - 1 - d);
+    return {left, top, left + w - 1, top + h - 1};
+}
+
+void YGraphEditor::DrawHoverLabel(YDrawer& drawer, const YString& text, YColor color, YPoint position) {
+    const YRect box = HoverLabelBox(drawer, text, position);
+    if (box.IsEmpty()) return;
     YColor textColor = color;
     if (textColor.alpha == 0) {
         drawer.GetColor(textColor, 1);
         textColor = Contrast(textColor);
     }
     const YColor boxColor = Grey(Contrast(textColor));
-    DrawTextBox(drawer, {left, top, left + w - 1, top + h - 1}, text, textColor, boxColor);
+    DrawTextBox(drawer, box, text, textColor, boxColor);
 }
 
 void YGraphEditor::DrawTextBox(YDrawer& drawer, const YRect& box, const YString& text, YColor textColor,

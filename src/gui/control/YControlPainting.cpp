@@ -347,6 +347,8 @@ struct YControl::PaintBand {
     std::unordered_map<const YControl*, Holding> holdsHanded;
     // The controls of other windows met on the way, each painted in one go where first met.
     std::unordered_set<const YControl*> otherWindows;
+    // Where the controls tell the rows of their paint that are final (YFinalRows); null for none.
+    const std::function<void(const YWindowRect&)>* final = nullptr;
 
     // Whether a later walk passes the child by, by its rows that the first walk kept.
     bool Passes(const std::vector<ChildRows>* kept, size_t index, const YControl* child) const {
@@ -361,6 +363,22 @@ namespace {
 // enough that offsetting it by a control's place stays in range.
 constexpr int32_t kFarRow = int32_t{1} << 30;
 
+// Names the control that a band paints to the painter while it paints, also by an exception.
+class BandPaintingScope {
+public:
+    BandPaintingScope(YWindowPainter& painter, const YBandPainting* painting)
+        : m_painter(painter), m_saved(painter.GetBandPainting()) {
+        painter.SetBandPainting(painting);
+    }
+    ~BandPaintingScope() { m_painter.SetBandPainting(m_saved); }
+    BandPaintingScope(const BandPaintingScope&) = delete;
+    BandPaintingScope& operator=(const BandPaintingScope&) = delete;
+
+private:
+    YWindowPainter& m_painter;
+    const YBandPainting* m_saved;
+};
+
 } // namespace
 
 void YControl::PaintInBand(YWindowPainter& painter, const YRect& rect, YPoint origin, const PaintBand* band,
@@ -372,7 +390,12 @@ void YControl::PaintInBand(YWindowPainter& painter, const YRect& rect, YPoint or
     const YRect part =
         Intersect(rect, {rect.left, band->rows.top - origin.y, rect.right, band->rows.bottom - origin.y});
     if (!part.IsEmpty()) {
-        // The control paints as in one go, and the band keeps its rows of that.
+        // The control paints as in one go, and the band keeps its rows of that; meanwhile it may
+        // tell which of them are final.
+        YRect inWindow = part;
+        inWindow.Offset(origin.x, origin.y);
+        const YBandPainting painting{this, inWindow, origin, band->final};
+        const BandPaintingScope scope(painter, band->final ? &painting : nullptr);
         painter.PaintControlRows(*this, rect, origin, band->rows.top, band->rows.bottom);
     } else if (firstWalk) {
         // Nothing to paint, but the painter counts the control as painted by the pass from where
@@ -621,6 +644,7 @@ int32_t BandBottom(const LayoutRows& layout, int32_t top, int32_t rows, int32_t 
 void YControl::DispatchInBands(YWindowPainter& painter, const YRect& whole, const YPaintBands& bands) {
     PaintBand band;
     band.window = m_window ? m_window : this;
+    if (bands.final) band.final = &bands.final;
     const YPoint origin = GetPositionInWindow();
     const YRect visible = VisibleBounds(*this);
     const LayoutRows layout = LayoutRowsOf(*this, origin, visible);

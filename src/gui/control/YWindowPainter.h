@@ -2,11 +2,14 @@
 
 #include "core/values/YRect.h"
 #include "gui/control/Forward.h"
+#include "gui/window/Forward.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class YBitmap;
+class YControl;
 class YDrawer;
 class YDrawerStyle;
 class YDrawerToYBitmap;
@@ -27,6 +30,16 @@ struct YKeptBackground {
     bool valid = false;
     // The painter's pass that copied area (0: none).
     uint32_t pass = 0;
+};
+
+// The control that a banded dispatch is painting, with the part of the window it paints (window
+// coordinates, cut to the band's rows), its place in the window and where to tell the rectangles
+// of the band that are final (YPaintBands::final).
+struct YBandPainting {
+    const YControl* control = nullptr;
+    YRect rect;
+    YPoint origin;
+    const std::function<void(const YWindowRect& rect)>* final = nullptr;
 };
 
 // The paint back end of one top-level window: how a control's invalidation is recorded and how one
@@ -58,6 +71,11 @@ public:
     virtual void BeginDispatch(const YRect& /*area*/) {}
     virtual void EndDispatch() {}
 
+    // The control that a banded dispatch is painting now, set by the dispatch on the painting thread
+    // while the control paints; null otherwise.
+    void SetBandPainting(const YBandPainting* painting) { m_bandPainting = painting; }
+    const YBandPainting* GetBandPainting() const { return m_bandPainting; }
+
     uint64_t GetData() const { return m_data; }
     bool CarriesToWindow() const { return m_carryToWindow != 0; }
     bool PaintsBlackBackground() const { return m_blackBackground != 0; }
@@ -75,6 +93,7 @@ protected:
     static YDrawerStyle* DrawerStyleOf(YControl& control);
 
     uint64_t m_data = 0;
+    const YBandPainting* m_bandPainting = nullptr;
     uint8_t m_carryToWindow;
     uint8_t m_blackBackground;
 };

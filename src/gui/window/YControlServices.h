@@ -17,12 +17,16 @@ class YSharedStyle;
 // bands of about `rows` rows (half to one and a half times as many, where a border there crosses
 // fewer of the controls that make up the window's layout), the first band also taking every row
 // above them and the last every row below. `painted` is told each band's part of top to bottom
-// once the band is painted.
+// once the band is painted. `final`, when set, is told while a band paints of parts of its rows that
+// nothing painted later in the dispatch changes any more (YFinalRows): in each band rectangles of
+// the same columns, each beginning on the row below the last one, before `painted` is told of the
+// band; one call at a time, from the painting thread or a helper of its paint.
 struct YPaintBands {
     int32_t top = 0;
     int32_t bottom = -1;
     int32_t rows = 0;
     std::function<void(int32_t top, int32_t bottom)> painted;
+    std::function<void(const YWindowRect& rect)> final;
 };
 
 // The window flags of a top-level window control that the back end reads.

@@ -13,6 +13,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/window/WindowCore.h"
 
+#include <algorithm>
+
 namespace pw = platform::window;
 
 YWin32WindowData::~YWin32WindowData() = default;
@@ -152,6 +154,68 @@ struct PutsScope {
 // The rows of a band of a software paint: the display copies a band while the next one paints,
 // and reads it while it is still in the cache.
 constexpr int32_t kBandRows = 192;
+
+// The puts of a frame painted in bands, over the area (window coordinates, inclusive): each band's
+// rows once painted, and before that the parts of them that the dispatch tells are final, put
+// once each.
+class BandPuts {
+public:
+    BandPuts(platform::gdi::Handle window, platform::gdi::Handle memory, const YWindowRect& area)
+        : m_window(window), m_memory(memory), m_area(area), m_putFrom(area.top) {}
+
+    // A part of the band under way that is final: put at once when it goes on from the last one,
+    // in its columns.
+    void Final(const YWindowRect& told) {
+        const YWindowRect rect = Within(told, m_putFrom, m_area.bottom);
+        if (rect.IsEmpty()) return;
+        if (!m_early.IsEmpty() &&
+            (rect.left != m_early.left || rect.right != m_early.right || rect.top != m_early.bottom + 1))
+            return;
+        if (!Put(rect)) return;
+        if (m_early.IsEmpty()) m_early = rect;
+        else m_early.bottom = rect.bottom;
+    }
+
+    // The band's rows are painted: what is not put of them yet goes, unless an earlier band's put
+    // failed, which leaves the rest to the end.
+    void Painted(int32_t top, int32_t last) {
+        if (top == m_putFrom && PutBeside(m_early, top, last)) m_putFrom = last + 1;
+        m_early = {};
+    }
+
+    // The rows that no band put: all of them when the dispatch painted in one go.
+    void Rest() {
+        if (m_putFrom <= m_area.bottom) PutBeside(m_early, m_putFrom, m_area.bottom);
+    }
+
+private:
+    YWindowRect Within(const YWindowRect& rect, int32_t top, int32_t bottom) const {
+        return {std::max(rect.left, m_area.left), std::max({rect.top, m_area.top, top}),
+                std::min(rect.right, m_area.right), std::min({rect.bottom, m_area.bottom, bottom})};
+    }
+    bool Put(const YWindowRect& rect) const {
+        return rect.IsEmpty() || platform::gdi::BitBltQueued(m_window, rect.left, rect.top, rect.Width(),
+                                                             rect.bottom - rect.top + 1, m_memory, rect.left,
+                                                             rect.top, platform::gdi::kSrcCopy);
+    }
+    // Puts the rows from top to last of the area but for the rectangle that is put already: the
+    // rows above and below it in full, those beside it left and right of it.
+    bool PutBeside(const YWindowRect& put, int32_t top, int32_t last) const {
+        const YWindowRect done = Within(put, top, last);
+        if (done.IsEmpty()) return Put(Within(m_area, top, last));
+        bool all = Put(Within(m_area, top, done.top - 1));
+        all = Put(Within({m_area.left, done.top, done.left - 1, done.bottom}, top, last)) && all;
+        all = Put(Within({done.right + 1, done.top, m_area.right, done.bottom}, top, last)) && all;
+        return Put(Within(m_area, done.bottom + 1, last)) && all;
+    }
+
+    platform::gdi::Handle m_window;
+    platform::gdi::Handle m_memory;
+    YWindowRect m_area;
+    int32_t m_putFrom;
+    // What was put of the band under way before it ended (empty: nothing).
+    YWindowRect m_early;
+};
 } // namespace
 
 void YWin32WindowSystem::InvalidateWindowRect(YControl* control, const YWindowRect& rect) {
@@ -255,26 +319,16 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
     const SelectionScope selection{memoryDC, bitmap};
     // The display reads the rows put so far while the next band paints; the frame is done, and
     // the buffer free to change, once it has read them all.
-    const PutsScope puts;
+    const PutsScope waitForPuts;
     // Right and bottom count as inclusive: the copy takes one more column and row than the
     // system's rectangle, so every pixel of it is covered.
-    const int32_t right = rect.right + 1;
-    const int32_t bottom = rect.bottom + 1;
-    const int32_t width = right - rect.left + 1;
-    int32_t putFrom = rect.top;
-    YPaintBands bands{rect.top, bottom, kBandRows, [&](int32_t top, int32_t last) {
-                          if (top == putFrom &&
-                              platform::gdi::BitBltQueued(windowDC.GetHandle(), rect.left, top, width, last - top + 1,
-                                                          memoryDC.GetHandle(), rect.left, top,
-                                                          platform::gdi::kSrcCopy))
-                              putFrom = last + 1;
-                      }};
+    const YWindowRect area{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+    BandPuts puts{windowDC.GetHandle(), memoryDC.GetHandle(), area};
+    YPaintBands bands{area.top, area.bottom, kBandRows, [&puts](int32_t top, int32_t last) { puts.Painted(top, last); },
+                      [&puts](const YWindowRect& told) { puts.Final(told); }};
     services->PerformBandedPaintDispatch(window, bands);
 
     data->paintDC = &memoryDC;
     PaintContextScope scope{*data};
-    // The rows that no band put: all of them when the dispatch painted in one go.
-    if (putFrom <= bottom)
-        windowDC.BitBltQueued(rect.left, putFrom, width, bottom - putFrom + 1, memoryDC, rect.left, putFrom,
-                              platform::gdi::kSrcCopy);
+    puts.Rest();
 }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace grapheditors;
@@ -883,4 +884,53 @@ TEST_F(EnvelopeGraphFixture, BandsOfRowsPaintWhatOneGoPaints) {
         EXPECT_EQ(std::memcmp(whole.GetPixels(), banded.GetPixels(), size_t{kWidth} * kHeight * sizeof(YColor)), 0)
             << "clip " << clip.left << "," << clip.top;
     }
+}
+
+// Bands of rows draw what the preparation in one call draws when its middle step is worked out on
+// another thread while the painting thread goes on with the drawer, as the axes do: a clip of its
+// own and a fill into the same pixels.
+TEST_F(EnvelopeGraphFixture, BandsOfRowsDrawAPreparationWorkedOutOnAnotherThread) {
+    constexpr int32_t kWidth = 400, kHeight = 300;
+    e.Clear();
+    for (int32_t i = 0; i < 300; ++i) {
+        auto* point = new YEnvelopePoint(i / 299.0, 0.5 + 0.4 * std::sin(i * 0.07), 0.0);
+        point->type = 1 + i % 9;
+        if (i % 7 == 0) point->flags |= kSelected;
+        e.AppendPoint(point);
+    }
+    e.Validate();
+    editor->UpdateLayout();
+    const YRect whole{0, 0, kWidth - 1, kHeight - 1};
+    const YRect bar{30, 40, 200, 90};
+    const YColor shade = YColor::FromArgb(0x8040A0C0u);
+    YBitmap once(kWidth, kHeight), apart(kWidth, kHeight);
+    once.Fill(YColor::FromArgb(0xFF101010u));
+    apart.Fill(YColor::FromArgb(0xFF101010u));
+
+    OneGoDrawer onceDrawer(&once);
+    YOffsetDrawer onceOffset(&onceDrawer, {0, 0}, {kWidth, kHeight}, 0, editor, 0, nullptr);
+    onceOffset.SetClipRectangle(bar);
+    YRect fill = bar;
+    onceOffset.FillRectangle(fill, shade, 1);
+    onceOffset.SetClipRectangle(whole);
+    graph.Paint(*editor, onceOffset);
+
+    BandCountingDrawer bandedDrawer(&apart);
+    YOffsetDrawer bandedOffset(&bandedDrawer, {0, 0}, {kWidth, kHeight}, 0, editor, 0, nullptr);
+    bandedOffset.SetClipRectangle(whole);
+    ASSERT_TRUE(graph.BeginPreparePaint(*editor, bandedOffset));
+    std::thread worker([&] { graph.PreparePaintApart(); });
+    bandedOffset.SetClipRectangle(bar);
+    fill = bar;
+    bandedOffset.FillRectangle(fill, shade, 1);
+    worker.join();
+    bandedOffset.SetClipRectangle(whole);
+    graph.FinishPreparePaint(*editor);
+    YRowWeights weights;
+    weights.rows.assign(kHeight, 0);
+    graph.AddRowWeights(weights);
+    bandedOffset.PaintInRowBands([&](YDrawer& band, YRowSpan rows) { graph.PaintPrepared(*editor, band, rows); },
+                                 weights);
+    EXPECT_GT(bandedDrawer.bands.load(), 0);
+    EXPECT_EQ(std::memcmp(once.GetPixels(), apart.GetPixels(), size_t{kWidth} * kHeight * sizeof(YColor)), 0);
 }

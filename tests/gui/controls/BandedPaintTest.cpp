@@ -108,7 +108,7 @@ TEST_P(BandedPaintTest, BandsPaintTheWindowPixelForPixelAsOneGoAndReportTheirRow
         SCOPED_TRACE(whole ? "full repaint" : "dirty controls");
         const std::vector<uint32_t> once = Paint(whole, nullptr);
         std::vector<std::pair<int32_t, int32_t>> reported;
-        YPaintBands bands{3, 698, rows, [&](int32_t top, int32_t bottom) { reported.emplace_back(top, bottom); }};
+        YPaintBands bands{3, 698, rows, [&](int32_t top, int32_t bottom) { reported.emplace_back(top, bottom); }, {}};
         const std::vector<uint32_t> banded = Paint(whole, &bands);
         EXPECT_TRUE(banded == once);
         // The marker stays where the dispatch in one go leaves it.
@@ -127,7 +127,7 @@ TEST_P(BandedPaintTest, BandBordersFallBetweenTheWindowsChildrenWhereABandsReach
     // between two of them.
     if (GetParam() < 100) GTEST_SKIP();
     std::vector<std::pair<int32_t, int32_t>> reported;
-    YPaintBands bands{3, 698, GetParam(), [&](int32_t top, int32_t bottom) { reported.emplace_back(top, bottom); }};
+    YPaintBands bands{3, 698, GetParam(), [&](int32_t top, int32_t bottom) { reported.emplace_back(top, bottom); }, {}};
     Paint(true, &bands);
     ASSERT_GT(reported.size(), 1u);
     for (size_t i = 0; i + 1 < reported.size(); ++i) {
@@ -159,7 +159,7 @@ TEST_P(BandedPaintTest, AControlAskingForOneBandIsPaintedOncePerPassFromThenOn) 
     auto* once = new PaintedOncePerPass(window.get());
     once->SetRect({600, 60, 700, 640});
     std::vector<std::pair<int32_t, int32_t>> reported;
-    YPaintBands bands{3, 698, GetParam(), [&](int32_t top, int32_t bottom) { reported.emplace_back(top, bottom); }};
+    YPaintBands bands{3, 698, GetParam(), [&](int32_t top, int32_t bottom) { reported.emplace_back(top, bottom); }, {}};
     // The pass that first meets it goes on in one band from the band after.
     Paint(true, &bands);
     EXPECT_LE(once->paints, 2);

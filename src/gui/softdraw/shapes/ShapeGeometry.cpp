@@ -1,12 +1,19 @@
 #include "gui/softdraw/shapes/ShapeGeometry.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace softdraw {
 
 namespace {
 
 enum : int32_t { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+
+// From this many edges a list is sorted row by row of the edges' tops, when they spread over no
+// more than four rows per edge.
+constexpr int32_t kBucketedEdges = 64;
+// A row with more edges than this has them put in order by the stable sort.
+constexpr int64_t kInsertedEdges = 32;
 
 template <class T> int32_t Outcode(T x, T y, T left, T top, T right, T bottom) {
     return (x < left ? kLeft : 0) | (x > right ? kRight : 0) | (y < top ? kAbove : 0) | (y > bottom ? kBelow : 0);
@@ -72,12 +79,52 @@ void AddPolygonEdge(YPolygonEdgeList& edges, YPoint previous, YPoint current) {
 }
 
 void SortEdgeList(YPolygonEdge* edges, int32_t count) {
-    std::stable_sort(edges, edges + count, [](const YPolygonEdge& a, const YPolygonEdge& b) {
-        if (a.topY != b.topY) return a.topY < b.topY;
+    const auto within = [](const YPolygonEdge& a, const YPolygonEdge& b) {
         if (a.x != b.x) return a.x < b.x;
         if (a.bottomX != b.bottomX) return a.bottomX < b.bottomX;
         return a.topX < b.topX;
-    });
+    };
+    const auto order = [&](const YPolygonEdge& a, const YPolygonEdge& b) {
+        return a.topY != b.topY ? a.topY < b.topY : within(a, b);
+    };
+    if (count < kBucketedEdges) {
+        std::stable_sort(edges, edges + count, order);
+        return;
+    }
+    int32_t top = edges[0].topY, bottom = edges[0].topY;
+    for (int32_t i = 1; i < count; ++i) {
+        top = std::min(top, edges[i].topY);
+        bottom = std::max(bottom, edges[i].topY);
+    }
+    const int64_t rows = int64_t{bottom} - top + 1;
+    if (rows > 4 * int64_t{count}) {
+        std::stable_sort(edges, edges + count, order);
+        return;
+    }
+    // The edges of a large outline spread over its rows: laid out row by row of their tops in the
+    // order they come, then each row's put in order by insertion (which keeps equal ones as they
+    // came, as the stable sort does) while they are few.
+    std::vector<int32_t> starts(static_cast<size_t>(rows) + 1, 0);
+    for (int32_t i = 0; i < count; ++i) ++starts[static_cast<size_t>(edges[i].topY - top) + 1];
+    for (size_t row = 1; row < starts.size(); ++row) starts[row] += starts[row - 1];
+    std::vector<YPolygonEdge> laid(static_cast<size_t>(count));
+    std::vector<int32_t> next(starts.begin(), starts.end() - 1);
+    for (int32_t i = 0; i < count; ++i) laid[static_cast<size_t>(next[static_cast<size_t>(edges[i].topY - top)]++)] = edges[i];
+    for (size_t row = 0; row + 1 < starts.size(); ++row) {
+        YPolygonEdge* first = laid.data() + starts[row];
+        YPolygonEdge* end = laid.data() + starts[row + 1];
+        if (end - first > kInsertedEdges) {
+            std::stable_sort(first, end, within);
+            continue;
+        }
+        for (YPolygonEdge* at = first + 1; at < end; ++at) {
+            const YPolygonEdge moving = *at;
+            YPolygonEdge* to = at;
+            for (; to > first && within(moving, *(to - 1)); --to) *to = *(to - 1);
+            *to = moving;
+        }
+    }
+    std::copy(laid.begin(), laid.end(), edges);
 }
 
 void SortActiveEdges(YPolygonEdge* edges, int32_t count) {

@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -152,6 +155,43 @@ TEST(PolygonFill, EdgeListsKeepTheirBuildOrder) {
     ASSERT_TRUE(softdraw::BuildEdgeList(moved, f, YPoint{1, 1}));
     ASSERT_EQ(moved.GetCount(), 2);
     EXPECT_EQ(fields(moved[0]), (std::vector<int32_t>{3 << 16, 3, 0, 0, 8, -1}));
+}
+
+// The sort of an edge list orders by top row, crossing, bottom and top column, and keeps edges
+// equal in all of them in the order they came (told apart here by their direction): lists short
+// and long, their tops in a few rows, spread over many, or farther apart than the list is long,
+// their columns near and far.
+TEST(PolygonFill, EdgeListsSortAsTheStableSortOfTheirKeys) {
+    std::mt19937 random(11);
+    const auto order = [](const softdraw::YPolygonEdge& a, const softdraw::YPolygonEdge& b) {
+        if (a.topY != b.topY) return a.topY < b.topY;
+        if (a.x != b.x) return a.x < b.x;
+        if (a.bottomX != b.bottomX) return a.bottomX < b.bottomX;
+        return a.topX < b.topX;
+    };
+    struct Case {
+        int32_t count, rows, columns;
+    };
+    for (const Case c : {Case{20, 5, 4}, Case{64, 3, 3}, Case{500, 400, 1000}, Case{2000, 1000, 3},
+                         Case{2000, 20, 50000}, Case{300, 100000, 10}}) {
+        std::vector<softdraw::YPolygonEdge> list;
+        for (int32_t i = 0; i < c.count; ++i) {
+            const int32_t topX = static_cast<int32_t>(random() % static_cast<uint32_t>(c.columns)) - c.columns / 2;
+            const int32_t topY = static_cast<int32_t>(random() % static_cast<uint32_t>(c.rows)) - 7;
+            const int32_t bottomX = static_cast<int32_t>(random() % 3);
+            list.push_back({static_cast<int32_t>(static_cast<uint32_t>(topX) << 16), topX, topY, bottomX,
+                            topY + 1 + static_cast<int32_t>(random() % 9), static_cast<int32_t>(random() % 2) * 2 - 1});
+        }
+        std::vector<softdraw::YPolygonEdge> expected = list;
+        std::stable_sort(expected.begin(), expected.end(), order);
+        softdraw::SortEdgeList(list.data(), c.count);
+        for (int32_t i = 0; i < c.count; ++i) {
+            const softdraw::YPolygonEdge &a = list[static_cast<size_t>(i)], &b = expected[static_cast<size_t>(i)];
+            ASSERT_EQ(std::tie(a.x, a.topX, a.topY, a.bottomX, a.bottomY, a.direction),
+                      std::tie(b.x, b.topX, b.topY, b.bottomX, b.bottomY, b.direction))
+                << c.count << " edges over " << c.rows << " rows, at " << i;
+        }
+    }
 }
 
 TEST(PolygonFill, RejectsVerticesThatAreNotNumbersOrLeaveThePlane) {
