@@ -18,6 +18,7 @@
 #include <zlib.h>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 
 #include <algorithm>
@@ -89,9 +90,27 @@ __attribute__((target("ssse3"))) void WidenRGBPixelsShuffled(const uint8_t* in, 
     WidenRGBPixels(in, out, count - i);
 }
 
+// Eight pixels at a time where the processor shuffles 32 bytes: each half of the register takes
+// four stored pixels of its own.
+__attribute__((target("avx2"))) void WidenRGBPixelsWide(const uint8_t* in, uint8_t* out, size_t count) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1, 0, -1, 5, 4,
+                                           3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8, in += 24, out += 32) {
+        const __m256i stored = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12),
+                                                   reinterpret_cast<const __m128i*>(in));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(_mm256_shuffle_epi8(stored, order), alpha));
+    }
+    WidenRGBPixelsShuffled(in, out, count - i);
+}
+
 void WidenRGBRow(const uint8_t* in, uint8_t* out, png_uint_32 width) {
+    static const bool wide = __builtin_cpu_supports("avx2");
     static const bool shuffles = __builtin_cpu_supports("ssse3");
-    if (shuffles)
+    if (wide)
+        WidenRGBPixelsWide(in, out, width);
+    else if (shuffles)
         WidenRGBPixelsShuffled(in, out, width);
     else
         WidenRGBPixels(in, out, width);
