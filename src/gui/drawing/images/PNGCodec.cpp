@@ -398,8 +398,10 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length)
     }
 }
 
-// The rows this many bytes of them come to, inflated and undone as one band.
-constexpr size_t kBandBytes = 64 << 10;
+// The rows this many bytes of them come to, inflated and undone as one band. zlib copies the last
+// 32 KiB of each call's output into its own window, so a band is large beside that (a plug-in's
+// picture is one band) and still small enough to stay in the processor's second-level cache.
+constexpr size_t kBandBytes = 512 << 10;
 
 // Inflates the rows a band at a time, undoes their filters and writes them as blue, green, red
 // and alpha into pixels.

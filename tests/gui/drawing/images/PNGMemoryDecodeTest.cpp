@@ -124,7 +124,7 @@ TEST(PNGMemoryDecode, EveryFilterAtEveryWidthDecodesAsTheReader) {
     struct Case {
         uint32_t width;
         uint32_t height;
-    } const cases[] = {{1, 10}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {16, 10}, {17, 10}, {21, 10}, {700, 120}};
+    } const cases[] = {{1, 10}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {16, 10}, {17, 10}, {21, 10}, {4000, 100}};
     for (const int channels : {3, 4}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::PrintToString(std::vector<uint32_t>{uint32_t(channels), c.width, c.height}));
