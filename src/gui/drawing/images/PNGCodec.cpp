@@ -17,6 +17,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 
 #include <algorithm>
@@ -88,9 +90,27 @@ __attribute__((target("ssse3"))) void WidenRGBPixelsShuffled(const uint8_t* in, 
     WidenRGBPixels(in, out, count - i);
 }
 
+// Eight pixels at a time where the processor shuffles 32 bytes: each half of the register takes
+// four stored pixels of its own.
+__attribute__((target("avx2"))) void WidenRGBPixelsWide(const uint8_t* in, uint8_t* out, size_t count) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1, 0, -1, 5, 4,
+                                           3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8, in += 24, out += 32) {
+        const __m256i stored = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12),
+                                                   reinterpret_cast<const __m128i*>(in));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(_mm256_shuffle_epi8(stored, order), alpha));
+    }
+    WidenRGBPixelsShuffled(in, out, count - i);
+}
+
 void WidenRGBRow(const uint8_t* in, uint8_t* out, png_uint_32 width) {
+    static const bool wide = __builtin_cpu_supports("avx2");
     static const bool shuffles = __builtin_cpu_supports("ssse3");
-    if (shuffles)
+    if (wide)
+        WidenRGBPixelsWide(in, out, width);
+    else if (shuffles)
         WidenRGBPixelsShuffled(in, out, width);
     else
         WidenRGBPixels(in, out, width);
@@ -201,100 +221,211 @@ struct Inflater {
     }
 };
 
-// Inflates the IDAT chunks from offset into out (exactly its size), checks the stream's trailer
-// against the Adler-32 of out and leaves offset after the last IDAT.
-bool InflateImageData(const uint8_t* bytes, int64_t size, int64_t& offset, Chunk chunk, uint8_t* out,
-                      size_t outSize) {
-    if (chunk.length < 2 || !IsPlainZlibHeader(chunk.data[0], chunk.data[1])) return false;
-    Inflater inflater;
-    if (inflateInit2(&inflater.stream, -MAX_WBITS) != Z_OK) return false;
-    inflater.ready = true;
-    z_stream& stream = inflater.stream;
-    stream.next_out = out;
-    stream.avail_out = static_cast<uInt>(outSize);
-    stream.next_in = const_cast<Bytef*>(chunk.data + 2);
-    stream.avail_in = chunk.length - 2;
-    uint8_t trailer[4];
-    size_t trailerHave = 0;
-    bool ended = false;
-    for (;;) {
-        if (!ended) {
-            const int status = inflate(&stream, Z_NO_FLUSH);
-            if (status == Z_STREAM_END) {
-                ended = true;
-            } else if (status != Z_OK && status != Z_BUF_ERROR) {
-                return false;
-            }
-        }
-        if (ended) {
-            const size_t take = std::min<size_t>(stream.avail_in, 4 - trailerHave);
-            std::memcpy(trailer + trailerHave, stream.next_in, take);
-            trailerHave += take;
-            stream.next_in += take;
-            stream.avail_in -= static_cast<uInt>(take);
-            if (stream.avail_in != 0) return false; // data after the stream
-        } else if (stream.avail_in != 0) {
-            return false; // the picture is full and the stream goes on
-        }
-        Chunk next;
-        const int64_t nextOffset = offset;
-        if (!ReadChunk(bytes, size, offset, next)) return false;
-        if (!IsType(next, "IDAT")) {
-            offset = nextOffset;
-            break;
-        }
-        if (next.length > outSize) return false;
-        stream.next_in = const_cast<Bytef*>(next.data);
-        stream.avail_in = next.length;
+// The image data of the IDAT chunks, inflated a band of rows at a time so that the rows are
+// undone while they are still in the cache, rather than the whole picture first.
+class ImageData {
+public:
+    ImageData(const uint8_t* bytes, int64_t size, int64_t& offset, size_t inflatedSize)
+        : m_bytes(bytes), m_size(size), m_offset(offset), m_inflatedSize(inflatedSize) {}
+
+    // Starts on the first IDAT chunk, whose zlib header is checked here.
+    bool Start(const Chunk& chunk) {
+        if (chunk.length < 2 || !IsPlainZlibHeader(chunk.data[0], chunk.data[1])) return false;
+        if (inflateInit2(&m_inflater.stream, -MAX_WBITS) != Z_OK) return false;
+        m_inflater.ready = true;
+        m_inflater.stream.next_in = const_cast<Bytef*>(chunk.data + 2);
+        m_inflater.stream.avail_in = chunk.length - 2;
+        return true;
     }
-    return ended && stream.avail_out == 0 && trailerHave == 4 &&
-           ::Adler32(1, out, static_cast<int64_t>(outSize)) == ReadUInt32BE(trailer);
+
+    // Inflates exactly the next size bytes of the rows into out; false when the stream ends or
+    // fails before them.
+    bool Read(uint8_t* out, size_t size) {
+        z_stream& stream = m_inflater.stream;
+        stream.next_out = out;
+        stream.avail_out = static_cast<uInt>(size);
+        for (;;) {
+            if (m_ended) return false;
+            if (!Inflate()) return false;
+            if (stream.avail_out == 0) break;
+            if (!m_ended && (stream.avail_in != 0 || NextChunk() != kMore)) return false;
+        }
+        m_adler = ::Adler32(m_adler, out, static_cast<int64_t>(size));
+        return true;
+    }
+
+    // After the last row: the stream ends there, its checksum follows in the chunks (nothing
+    // after it) and matches the rows; leaves the offset after the last IDAT chunk.
+    bool Finish() {
+        z_stream& stream = m_inflater.stream;
+        for (;;) {
+            if (!m_ended && !Inflate()) return false;
+            if (m_ended) {
+                const size_t take = std::min<size_t>(stream.avail_in, 4 - m_trailerHave);
+                std::memcpy(m_trailer + m_trailerHave, stream.next_in, take);
+                m_trailerHave += take;
+                stream.next_in += take;
+                stream.avail_in -= static_cast<uInt>(take);
+                if (stream.avail_in != 0) return false; // data after the stream
+            } else if (stream.avail_in != 0) {
+                return false; // the picture is full and the stream goes on
+            }
+            const Next next = NextChunk();
+            if (next == kFailed) return false;
+            if (next == kNoMore) break;
+        }
+        return m_ended && m_trailerHave == 4 && m_adler == ReadUInt32BE(m_trailer);
+    }
+
+private:
+    enum Next { kMore, kNoMore, kFailed };
+
+    bool Inflate() {
+        const int status = inflate(&m_inflater.stream, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+            m_ended = true;
+            return true;
+        }
+        return status == Z_OK || status == Z_BUF_ERROR;
+    }
+
+    // The next chunk as input when it is an IDAT chunk; any other leaves the offset before it.
+    Next NextChunk() {
+        Chunk next;
+        const int64_t nextOffset = m_offset;
+        if (!ReadChunk(m_bytes, m_size, m_offset, next)) return kFailed;
+        if (!IsType(next, "IDAT")) {
+            m_offset = nextOffset;
+            return kNoMore;
+        }
+        if (next.length > m_inflatedSize) return kFailed;
+        m_inflater.stream.next_in = const_cast<Bytef*>(next.data);
+        m_inflater.stream.avail_in = next.length;
+        return kMore;
+    }
+
+    const uint8_t* m_bytes;
+    int64_t m_size;
+    int64_t& m_offset;
+    size_t m_inflatedSize;
+    Inflater m_inflater;
+    bool m_ended = false;
+    uint8_t m_trailer[4];
+    size_t m_trailerHave = 0;
+    uint32_t m_adler = 1;
+};
+
+// One pixel of kStep bytes in the low lanes. A three-byte pixel is read as four, the next byte
+// along (readable: rows keep room after them) riding in a lane whose result is never stored.
+__m128i LoadPixel(const uint8_t* at) {
+    int32_t value;
+    std::memcpy(&value, at, 4);
+    return _mm_cvtsi32_si128(value);
 }
 
-uint8_t Paeth(uint8_t left, uint8_t up, uint8_t upLeft) {
-    const int estimate = int{left} + up - upLeft;
-    const int toLeft = std::abs(estimate - left), toUp = std::abs(estimate - up), toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft) return left;
-    return toUp <= toUpLeft ? up : upLeft;
+template <size_t kStep>
+void StorePixel(uint8_t* at, __m128i pixel) {
+    const int32_t value = _mm_cvtsi128_si32(pixel);
+    std::memcpy(at, &value, kStep);
+}
+
+// The Paeth predictor of sixteen-bit lanes: left (a), up (b) or up-left (c), whichever is nearest
+// to a + b - c, in that order of preference.
+__m128i PaethLanes(__m128i a, __m128i b, __m128i c) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i toB = _mm_sub_epi16(b, c), toA = _mm_sub_epi16(a, c);
+    const auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    const __m128i pa = magnitude(toB), pb = magnitude(toA), pc = magnitude(_mm_add_epi16(toA, toB));
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+    const __m128i bOrC = _mm_or_si128(_mm_and_si128(notB, c), _mm_andnot_si128(notB, b));
+    return _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
 }
 
 // Undoes one row's filter in place; prior is the row above, already undone (zeros for the first).
-bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t step) {
+// Sub, average and Paeth depend on the pixel to the left, so they go a pixel at a time, its bytes
+// side by side in the lanes; up has no such chain and goes sixteen bytes at a time.
+template <size_t kStep>
+bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length) {
+    const __m128i zero = _mm_setzero_si128();
     switch (filter) {
     case 0:
         return true;
-    case 1:
-        for (size_t i = step; i < length; ++i) row[i] = uint8_t(row[i] + row[i - step]);
+    case 1: {
+        __m128i left = zero;
+        for (size_t i = 0; i < length; i += kStep) {
+            left = _mm_add_epi8(LoadPixel(row + i), left);
+            StorePixel<kStep>(row + i, left);
+        }
         return true;
-    case 2:
-        for (size_t i = 0; i < length; ++i) row[i] = uint8_t(row[i] + prior[i]);
+    }
+    case 2: {
+        size_t i = 0;
+        for (; i + 16 <= length; i += 16) {
+            const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+        }
+        for (; i < length; ++i) row[i] = uint8_t(row[i] + prior[i]);
         return true;
-    case 3:
-        for (size_t i = 0; i < length; ++i)
-            row[i] = uint8_t(row[i] + ((i >= step ? row[i - step] : 0) + prior[i]) / 2);
+    }
+    case 3: {
+        // The rounded-down mean: the rounded-up one less the low bit of left ^ up.
+        const __m128i one = _mm_set1_epi8(1);
+        __m128i left = zero;
+        for (size_t i = 0; i < length; i += kStep) {
+            const __m128i up = LoadPixel(prior + i);
+            const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), one));
+            left = _mm_add_epi8(LoadPixel(row + i), mean);
+            StorePixel<kStep>(row + i, left);
+        }
         return true;
-    case 4:
-        for (size_t i = 0; i < length; ++i)
-            row[i] = uint8_t(row[i] + (i >= step ? Paeth(row[i - step], prior[i], prior[i - step]) : prior[i]));
+    }
+    case 4: {
+        __m128i left = zero, upLeft = zero; // sixteen-bit lanes
+        for (size_t i = 0; i < length; i += kStep) {
+            const __m128i up = _mm_unpacklo_epi8(LoadPixel(prior + i), zero);
+            const __m128i predicted = PaethLanes(left, up, upLeft);
+            const __m128i value = _mm_add_epi8(LoadPixel(row + i), _mm_packus_epi16(predicted, predicted));
+            StorePixel<kStep>(row + i, value);
+            left = _mm_unpacklo_epi8(value, zero);
+            upLeft = up;
+        }
         return true;
+    }
     default:
         return false;
     }
 }
 
-// Undoes the rows' filters and writes them as blue, green, red and alpha into pixels.
-bool WritePixels(const Header& header, uint8_t* rows, uint8_t* pixels, const uint8_t* zeros) {
-    const size_t rowBytes = size_t{header.width} * header.channels;
-    const uint8_t* prior = zeros;
-    for (uint32_t y = 0; y < header.height; ++y) {
-        uint8_t* row = rows + size_t{y} * (rowBytes + 1);
-        if (!Unfilter(row[0], row + 1, prior, rowBytes, size_t(header.channels))) return false;
-        uint8_t* out = pixels + size_t{y} * header.width * 4;
-        if (header.channels == 3)
-            WidenRGBRow(row + 1, out, header.width);
-        else
-            SwapRedBlueRow(row + 1, out, header.width);
-        prior = row + 1;
+// The rows this many bytes of them come to, inflated and undone as one band. zlib copies the last
+// 32 KiB of each call's output into its own window, so a band is large beside that (a plug-in's
+// picture is one band) and still small enough to stay in the processor's second-level cache.
+constexpr size_t kBandBytes = 512 << 10;
+
+// Inflates the rows a band at a time, undoes their filters and writes them as blue, green, red
+// and alpha into pixels.
+template <size_t kChannels>
+bool WritePixels(const Header& header, ImageData& data, uint8_t* band, size_t bandRows, uint8_t* above,
+                 uint8_t* pixels) {
+    const size_t rowBytes = size_t{header.width} * kChannels;
+    const size_t stride = rowBytes + 1;
+    for (uint32_t y = 0; y < header.height;) {
+        const size_t rows = std::min<size_t>(bandRows, header.height - y);
+        if (!data.Read(band, rows * stride)) return false;
+        const uint8_t* prior = above;
+        for (size_t r = 0; r < rows; ++r, ++y) {
+            uint8_t* row = band + r * stride;
+            if (!Unfilter<kChannels>(row[0], row + 1, prior, rowBytes)) return false;
+            uint8_t* out = pixels + size_t{y} * header.width * 4;
+            if constexpr (kChannels == 3)
+                WidenRGBRow(row + 1, out, header.width);
+            else
+                SwapRedBlueRow(row + 1, out, header.width);
+            prior = row + 1;
+        }
+        // The band's last row is the one above the next band's first.
+        std::memcpy(above, prior, rowBytes);
     }
     return true;
 }
@@ -309,17 +440,24 @@ bool Decode(PNGReadJob* job) {
     if (!ReadChunk(bytes, size, offset, chunk) || !ReadHeader(chunk, size, header)) return false;
     if (!ReadChunk(bytes, size, offset, chunk) || !IsType(chunk, "IDAT")) return false;
     const size_t rowBytes = size_t{header.width} * header.channels;
-    const size_t inflatedSize = (rowBytes + 1) * header.height;
+    const size_t stride = rowBytes + 1;
+    const size_t inflatedSize = stride * header.height;
     if (chunk.length > inflatedSize) return false;
-    // The rows keep room after the last one: widening reads a few bytes past a row.
-    Block rows(static_cast<uint8_t*>(std::malloc(inflatedSize + kRowSlack)));
-    Block zeros(static_cast<uint8_t*>(std::calloc(rowBytes + kRowSlack, 1)));
+    const size_t bandRows = std::clamp<size_t>(kBandBytes / stride, 1, header.height);
+    // The band and the row above keep room after them: un-filtering and widening read a few
+    // bytes past a row.
+    Block band(static_cast<uint8_t*>(std::malloc(stride * bandRows + kRowSlack)));
+    Block above(static_cast<uint8_t*>(std::calloc(rowBytes + kRowSlack, 1)));
     Block pixels(static_cast<uint8_t*>(std::malloc(size_t{header.width} * header.height * 4)));
-    if (!rows || !zeros || !pixels) return false;
-    std::memset(rows.get() + inflatedSize, 0, kRowSlack);
-    if (!InflateImageData(bytes, size, offset, chunk, rows.get(), inflatedSize)) return false;
+    if (!band || !above || !pixels) return false;
+    std::memset(band.get() + stride * bandRows, 0, kRowSlack);
+    ImageData data(bytes, size, offset, inflatedSize);
+    if (!data.Start(chunk)) return false;
+    const bool written =
+        header.channels == 3 ? WritePixels<3>(header, data, band.get(), bandRows, above.get(), pixels.get())
+                             : WritePixels<4>(header, data, band.get(), bandRows, above.get(), pixels.get());
+    if (!written || !data.Finish()) return false;
     if (!ReadChunk(bytes, size, offset, chunk) || !IsType(chunk, "IEND") || chunk.length != 0) return false;
-    if (!WritePixels(header, rows.get(), pixels.get(), zeros.get())) return false;
     job->pixels = pixels.release();
     job->width = static_cast<int32_t>(header.width);
     job->height = static_cast<int32_t>(header.height);

@@ -117,6 +117,26 @@ TEST(PNGMemoryDecode, EveryFilterAndEveryCutOfTheStreamDecodesAsTheReader) {
     }
 }
 
+// Every filter at widths that leave a part of a row after its whole sixteen bytes (and pictures one
+// or two pixels wide), and in a picture tall enough to be inflated in several bands, whose rows of
+// every filter then follow a row undone with the band before: decoded, as the stream reader does.
+TEST(PNGMemoryDecode, EveryFilterAtEveryWidthDecodesAsTheReader) {
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+    } const cases[] = {{1, 10}, {2, 10}, {3, 10}, {4, 10}, {5, 10}, {16, 10}, {17, 10}, {21, 10}, {4000, 100}};
+    for (const int channels : {3, 4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(std::vector<uint32_t>{uint32_t(channels), c.width, c.height}));
+            const std::string stream = Compress(FilteredRows(c.width, c.height, channels, c.width + channels));
+            const std::string png = Png(c.width, c.height, channels, stream, {stream.size() / 3, stream.size() / 2});
+            const auto reader = FromStream(png);
+            ASSERT_TRUE(reader.has_value());
+            EXPECT_TRUE(FromMemory(png) == reader);
+        }
+    }
+}
+
 // A wrong checksum, a header zlib refuses (check bits, method, window, preset dictionary), a stream
 // cut short and an unknown row filter are refused as the reader refuses them. The reader lets
 // through what it only meets after the last row (a checksum in a chunk of its own, data after the
