@@ -535,11 +535,16 @@ void YControl::PrefetchForPaint() const {
     // the walk's own fields alone left the paint waiting on the rest. A button (2.26 KB) keeps its
     // paint state in its last lines: with only 2 KB asked for, the paint waited about 2 % of a
     // repaint of the scrolling family's window on reading it.
+    // It is asked for into the second-level cache only: the request goes out well before the paint
+    // (while a sibling's subtree paints), and 36 lines brought to the first level that early push
+    // out the rows and pictures the paint under way blends, and hold the slots its own misses wait
+    // for. So asked for, a repaint of 2,000 standard controls came to about a tenth less, measured
+    // against a plain put of the frame.
     // The 36 requests are written out: as a loop they cost four times the instructions.
     constexpr int32_t kBytes = 2304;
     const char* bytes = reinterpret_cast<const char*>(this);
 #pragma GCC unroll 36
-    for (int32_t at = 0; at < kBytes; at += 64) __builtin_prefetch(bytes + at);
+    for (int32_t at = 0; at < kBytes; at += 64) __builtin_prefetch(bytes + at, 0, 2);
 }
 
 void YControl::PerformPaintDispatch(YControl* window) { PerformPaintDispatch(window, nullptr); }
