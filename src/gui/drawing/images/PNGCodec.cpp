@@ -329,19 +329,6 @@ void StorePixel(uint8_t* at, __m128i pixel) {
     std::memcpy(at, &value, kStep);
 }
 
-// The Paeth predictor of sixteen-bit lanes: left (a), up (b) or up-left (c), whichever is nearest
-// to a + b - c, in that order of preference.
-__m128i PaethLanes(__m128i a, __m128i b, __m128i c) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i toB = _mm_sub_epi16(b, c), toA = _mm_sub_epi16(a, c);
-    const auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-    const __m128i pa = magnitude(toB), pb = magnitude(toA), pc = magnitude(_mm_add_epi16(toA, toB));
-    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-    const __m128i notB = _mm_cmpgt_epi16(pb, pc);
-    const __m128i bOrC = _mm_or_si128(_mm_and_si128(notB, c), _mm_andnot_si128(notB, b));
-    return _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
-}
-
 // Undoes one row's filter in place; prior is the row above, already undone (zeros for the first).
 // Sub, average and Paeth depend on the pixel to the left, so they go a pixel at a time, its bytes
 // side by side in the lanes; up has no such chain and goes sixteen bytes at a time.
@@ -385,7 +372,7 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length)
         __m128i left = zero, upLeft = zero; // sixteen-bit lanes
         for (size_t i = 0; i < length; i += kStep) {
             const __m128i up = _mm_unpacklo_epi8(LoadPixel(prior + i), zero);
-            const __m128i predicted = PaethLanes(left, up, upLeft);
+            const __m128i predicted = pngfilters::PaethLanes(left, up, upLeft);
             const __m128i value = _mm_add_epi8(LoadPixel(row + i), _mm_packus_epi16(predicted, predicted));
             StorePixel<kStep>(row + i, value);
             left = _mm_unpacklo_epi8(value, zero);
