@@ -355,6 +355,48 @@ TEST(FastRows, TiledPatternsFollowTheirPatternFromPaintToPaint) {
     }
 }
 
+// Rows far wider than the tile are put down from its laid rows in runs of whole tiles: every run,
+// the row's last short one too, starts at the tile column the per-pixel rule gives, for tiles that
+// divide the run, that do not, and that are wider than it, anchored off the clip, with opaque and
+// translucent rows, at full and at part alpha.
+TEST(FastRows, WideRowsOfATiledPatternFollowTheTileAcrossTheirRuns) {
+    std::mt19937 random(47);
+    YBitmap pattern(300, 20);
+    for (int32_t i = 0; i < 300 * 20; ++i) pattern.GetPixels()[i] = RandomPixel(random);
+    for (int32_t y = 0; y < 20; y += 2)
+        for (int32_t x = 0; x < 300; ++x) pattern.PixelAt(x, y).alpha = 255;
+    struct Case {
+        YRect dest;
+        YRect tile;
+        uint8_t alpha;
+    };
+    const Case cases[] = {
+        {{0, 0, 1099, 11}, {0, 0, 63, 15}, 255},     // the run a whole number of tiles
+        {{-13, -5, 1085, 11}, {5, 2, 44, 13}, 255},  // a 40-pixel tile, anchored off the clip
+        {{7, 1, 1098, 9}, {5, 2, 44, 13}, 200},      // the same at part alpha
+        {{3, 0, 1003, 11}, {0, 0, 298, 19}, 255},    // a tile wider than a run
+        {{-300, 2, 1099, 10}, {11, 3, 47, 8}, 255},  // an odd width, the last run a few pixels
+    };
+    for (const Case& c : cases) {
+        YBitmap paper(1100, 12);
+        for (int32_t i = 0; i < 1100 * 12; ++i) paper.GetPixels()[i] = RandomPixel(random);
+        YBitmap expected, actual;
+        expected.Assign(paper);
+        actual.Assign(paper);
+        YDrawerToYBitmap drawer(&actual);
+        YRect dest = c.dest, tile = c.tile;
+        drawer.PatBlt(dest, pattern, tile, c.alpha, kModeAlphaBlend);
+        const int32_t w = tile.GetWidth(), h = tile.GetHeight();
+        for (int32_t y = std::max(c.dest.top, 0); y <= std::min(c.dest.bottom, 11); ++y)
+            for (int32_t x = std::max(c.dest.left, 0); x <= std::min(c.dest.right, 1099); ++x)
+                PutPixel<OpAlphaBlend>(pattern.PixelAt(tile.left + (x - c.dest.left) % w, tile.top + (y - c.dest.top) % h),
+                                       expected, x, y, c.alpha);
+        for (int32_t i = 0; i < 1100 * 12; ++i)
+            ASSERT_EQ(ArgbText(actual.GetPixels()[i]), ArgbText(expected.GetPixels()[i]))
+                << "destination " << c.dest.left << "," << c.dest.top << " tile width " << w << " pixel " << i;
+    }
+}
+
 // The bilinear sample worked out pixel by pixel in floating point with the library's rounding.
 YColor BilinearOracle(const YBitmap& s, float x, float y) {
     const auto cell = [](float p, int32_t size) {

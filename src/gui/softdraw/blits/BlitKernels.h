@@ -172,12 +172,19 @@ inline void LayTileRow(YColor* row, const YColor* from, int64_t w, int64_t strid
     }
 }
 
+// The widest run of a laid tile row put down in one call: a tile of 64 x 64 pixels laid this wide
+// (and a tile more, for the start column) takes 80 KiB.
+constexpr int64_t kLaidRunPixels = 256;
+
 // The vector rules over a destination wider than the tile: each tile row is laid out once as wide as
 // the destination row (plus a tile, for the start column), so that a destination row is one vector
-// run instead of a run per tile width. The laid rows are kept from call to call, so that a band of
-// the window's background fewer rows high than the tile reuses the rows an earlier band laid out.
-// Answers false, drawing nothing, where that does not pay or the pattern is the target (whose rows
-// change as they are drawn).
+// run instead of a run per tile width. A row much wider than the tile is laid out only as wide as a
+// run of whole tiles (kLaidRunPixels at most) and put down in runs of it: the tile's laid rows then
+// stay in the second-level cache beside the target rows streaming through it, where laid rows as
+// wide as the window came to about as many bytes as the rows they paint and were read back from
+// memory. The laid rows are kept from call to call, so that a band of the window's background fewer
+// rows high than the tile reuses the rows an earlier band laid out. Answers false, drawing nothing,
+// where that does not pay or the pattern is the target (whose rows change as they are drawn).
 template <class Op>
 bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const YRect& tile, uint32_t alpha,
                int32_t u0, int32_t v) {
@@ -185,7 +192,9 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
     const int64_t w = int64_t{tile.right} - tile.left + 1;
     const int64_t h = int64_t{tile.bottom} - tile.top + 1;
     const int64_t count = int64_t{dest.right} - dest.left + 1;
-    const int64_t span = count + w;
+    // Runs of whole tiles, so that every run starts at the same column of the tile.
+    const int64_t run = count <= kLaidRunPixels + w ? count : std::max(w, kLaidRunPixels / w * w);
+    const int64_t span = run + w;
     if (&pattern == &target || w < 8 || count <= w || h * span > kBudget) return false;
     thread_local LaidTileRowSets sets;
     LaidTileRows& laid = sets.Prepare(pattern, tile, w, h, span, kBudget);
@@ -210,12 +219,16 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
         }
         YColor* out = &target.PixelAt(dest.left, y);
         const YColor* in = row + (u0 - tile.left);
-        if (full && laid.opaque[static_cast<size_t>(r)]) {
-            // The rule at a' = 255: the source's colour bytes, the target's alpha byte kept.
-            const int32_t done = copyColour(out, in, static_cast<int32_t>(count));
-            for (int32_t x = done; x < count; ++x) Op::Apply(out[x], in[x], 255);
-        } else {
-            ApplyRow<Op>(out, in, static_cast<int32_t>(count), alpha);
+        const bool opaque = full && laid.opaque[static_cast<size_t>(r)];
+        for (int64_t at = 0; at < count; at += run) {
+            const auto pixels = static_cast<int32_t>(std::min(run, count - at));
+            if (opaque) {
+                // The rule at a' = 255: the source's colour bytes, the target's alpha byte kept.
+                const int32_t done = copyColour(out + at, in, pixels);
+                for (int32_t x = done; x < pixels; ++x) Op::Apply(out[at + x], in[x], 255);
+            } else {
+                ApplyRow<Op>(out + at, in, pixels, alpha);
+            }
         }
         v = v == tile.bottom ? tile.top : v + 1;
     }
