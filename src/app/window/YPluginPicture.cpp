@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "platform/File.h"
+#include "platform/ProcessorTopology.h"
 #include "platform/SystemThread.h"
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
@@ -99,6 +100,8 @@ namespace {
 // reads files itself. On a processor of its own the reader keeps the usual priority: what it reads
 // and decodes is what the first frame waits for, ahead of the start-up's deferred saves there.
 constexpr int32_t kReaderNiceValue = 10;
+// The window's processor and one for each reader.
+constexpr int32_t kProcessorsForTwoReaders = 3;
 
 } // namespace
 
@@ -116,6 +119,11 @@ YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> names, FileOfNam
             DecodeAhead(Read());
         },
         windowProcessor);
+    // The files cost the system more than the reader's own work: a reader alone has read only some
+    // of them when the window takes the first, and the window reads the rest itself. A second one,
+    // where a processor is free for it, reads them from the list's end meanwhile.
+    if (m_slots.size() > ChoiceRoom() && platform::UsableProcessorCount() >= kProcessorsForTwoReaders)
+        m_backThread = std::make_unique<platform::OffProcessorThread>([this] { ReadFromEnd(); }, windowProcessor);
 }
 
 YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor)
@@ -126,6 +134,9 @@ YPluginPictureLoader::~YPluginPictureLoader() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stop = true;
     }
+    // The second reader may still wait for the first one's choice.
+    m_changed.notify_all();
+    m_backThread.reset();
     m_thread.reset();
 }
 
@@ -201,6 +212,31 @@ size_t YPluginPictureLoader::Read() {
     }
     m_changed.notify_all();
     return index;
+}
+
+void YPluginPictureLoader::ReadFromEnd() {
+    FolderInUse folder;
+    std::unique_lock<std::mutex> guard(m_lock);
+    while (!m_stop && m_unclaimedBegin < m_unclaimedEnd) {
+        // The first reader chooses what is decoded ahead among the first files: those this one
+        // may reach before the choice is made wait for it. It does not wait from the start: a
+        // thread woken by the choice is queued on the chooser's processor and waits there.
+        if (!m_windowReads && m_unclaimedEnd <= ChoiceRoom()) {
+            m_changed.wait(guard, [this] { return m_windowReads || m_stop; });
+            continue;
+        }
+        const size_t index = --m_unclaimedEnd;
+        guard.unlock();
+        ReadSlot(index, folder, false);
+        guard.lock();
+        m_slots[index].state = State::kRead;
+        if (m_awaitedRead == index) m_changed.notify_all();
+    }
+    // The readers have met: the pictures chosen lie among those the first one read, and the two
+    // decode them side by side.
+    const size_t end = m_unclaimedBegin;
+    guard.unlock();
+    DecodeAhead(end);
 }
 
 YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) const {
@@ -280,7 +316,10 @@ YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
         }
         // Until the thread has chosen, a run of slots at once, since a wake-up per file cost the
         // window more than building its tiles; afterwards only the slot the thread is reading.
-        const size_t end = m_windowReads ? slot + 1 : std::min(slot + kTakenTogether, m_slots.size());
+        // A run whose last slot has been read from the end already is not waited for: the wait
+        // would end at once and hold the lock the readers need.
+        size_t end = m_windowReads ? slot + 1 : std::min(slot + kTakenTogether, m_slots.size());
+        if (m_slots[end - 1].state != State::kUnread) end = slot + 1;
         const Slot& last = m_slots[end - 1];
         m_awaitedRead = end - 1;
         const bool windowReads = m_windowReads;

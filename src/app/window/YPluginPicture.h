@@ -52,10 +52,13 @@ private:
 // Reads the tiles' cached pictures on a thread of its own (off the window's processor, or below
 // the window's priority when it has to share it) while the start-up loads its lists and the window
 // builds its tiles, in the list's order, then decodes the first few of them, the ones at the top
-// of the list that the first frame shows. The window takes each file's bytes when it builds the
-// tile and decides as before what an unreadable file means; when the thread is behind, the window
-// reads the files still to come itself, from the list's end, until the two meet (it only waits
-// while the thread reads its first pictures, those it decodes ahead, or the file it is reading).
+// of the list that the first frame shows. Where a processor is free for it, a second thread reads
+// the files from the list's end until the two meet, and then decodes beside the first; it leaves
+// the first files to the first thread until that has chosen those it decodes ahead. The window
+// takes each file's bytes when it builds the tile and decides as before what an unreadable file
+// means; when the threads are behind, the window reads the files still to come itself, from the
+// list's end (it only waits while the first thread reads its first pictures, those it decodes
+// ahead, or a file a thread is reading).
 // A picture's first paint takes pixels the thread has decoded and decodes itself any the thread
 // has not begun. Each picture decoded ahead gets its copy reduced to the size it is shown at (its
 // size over the divisor, at the window's usual scale), so that its first paint blends that copy
@@ -125,7 +128,13 @@ private:
     // The thread's reading: the slots from the first on, until it meets those the window reads;
     // the end of the slots it read.
     size_t Read();
-    // Decodes the chosen pictures among the slots [0, end), which its own thread has read.
+    // The second thread's reading: the slots from the last on, until it meets those read from the
+    // front; then it decodes ahead beside the first thread.
+    void ReadFromEnd();
+    // The first slots, among which the first thread chooses as a rule (unless most of them are
+    // unreadable): the second thread reads none of them before the choice is made.
+    size_t ChoiceRoom() const { return 2 * m_decodeAhead; }
+    // Decodes the chosen pictures among the slots [0, end), which the first thread has read.
     void DecodeAhead(size_t end);
     void SetState(Slot& slot, State state);
 
@@ -136,12 +145,13 @@ private:
     std::vector<Slot> m_slots;
     std::vector<YString> m_names;
     FileOfName m_fileOf;
-    // The slots nobody has begun to read: the thread reads from the front, a window that would
-    // wait for it from the end (under the lock).
+    // The slots nobody has begun to read: the first thread reads from the front, the second one
+    // and a window that would wait for them from the end (under the lock).
     size_t m_unclaimedBegin = 0;
     size_t m_unclaimedEnd;
-    // The thread has chosen the pictures it decodes ahead: a window that catches up with it reads
-    // files itself from then on (under the lock).
+    // The first thread has chosen the pictures it decodes ahead: a window that catches up with it
+    // reads files itself from then on, and the second thread may read the first files (under the
+    // lock).
     bool m_windowReads = false;
     // The folder the window's own reads last opened.
     FolderInUse m_windowFolder;
@@ -154,8 +164,9 @@ private:
     bool m_stop = false;
     // A picture decoded ahead has been taken by its paint (under the lock).
     bool m_painting = false;
-    // Last: it starts reading as soon as it is made.
+    // Last: they start as soon as they are made.
     std::unique_ptr<platform::OffProcessorThread> m_thread;
+    std::unique_ptr<platform::OffProcessorThread> m_backThread; // may be null
 };
 
 // A tile's picture control: a static text showing the plug-in's picture, whose pixels it decodes

@@ -484,6 +484,38 @@ TEST_F(PluginPictures, ALongListDecodesEveryPictureOnceWhicheverThreadReadsOrDec
     }
 }
 
+// Every third of the first 24 slots is unreadable, and the list runs on a little: read from both
+// ends at once, the list's end must neither take the slots among which the pictures decoded ahead
+// are still to be chosen (the first readable ones) nor keep a window that waits for a run of
+// slots from getting them. Both with the window's choice of 16 and with a choice so small that
+// the end is read far into the window's first run.
+TEST_F(PluginPictures, ThePicturesDecodedAheadAreTheFirstReadableOnesWhileTheEndIsReadBeside) {
+    YTempFolder folder("kw-picture-ends");
+    constexpr size_t kCount = 40;
+    const auto unreadable = [](size_t i) { return i < 24 && i % 3 == 2; };
+    std::vector<YString> files;
+    for (size_t i = 0; i < kCount; ++i) {
+        const std::string path = folder / ("p" + std::to_string(i) + ".png");
+        std::ofstream(path, std::ios::binary)
+            << (unreadable(i) ? std::string("not a picture") : kwtest::DemoPicturePng(40, 20, 0x102030));
+        files.push_back(YString::FromCString(path.c_str()));
+    }
+    for (const size_t chosen : {size_t{16}, size_t{4}}) {
+        for (int start = 0; start < 20; ++start) {
+            SCOPED_TRACE(testing::Message() << chosen << " chosen, start " << start);
+            auto loader = std::make_shared<YPluginPictureLoader>(files, chosen, 2);
+            size_t readable = 0;
+            for (size_t i = 0; i < kCount; ++i) {
+                bool decodedAhead = false;
+                YPluginPictureBitmap bitmap;
+                EXPECT_EQ(bitmap.Prepare(loader->TakeData(i, decodedAhead)), !unreadable(i)) << i;
+                EXPECT_EQ(decodedAhead, !unreadable(i) && readable < chosen) << i;
+                if (!unreadable(i)) ++readable;
+            }
+        }
+    }
+}
+
 // Once a picture decoded ahead is painted, the frame is laid out and has marked its pictures: the
 // loader's thread decodes ahead none of the others, which their own paints decode (to the same
 // pixels, without the reduced copy only the thread makes).
