@@ -241,6 +241,8 @@ public:
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     bool PreparePaint(YGraphEditor& editor, YDrawer& drawer) override;
     bool BeginPreparePaint(YGraphEditor& editor, YDrawer& drawer) override;
+    bool BeginsAhead() const override { return true; }
+    bool BeginsAlike(YGraphEditor& editor, YDrawer& drawer) override;
     void PreparePaintApart() override;
     void FinishPreparePaint(YGraphEditor& editor) override;
     void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const override;
@@ -293,6 +295,8 @@ private:
     // The shapes of the points whose shapes may reach the rows, in the points' order.
     void CollectPoints(const YEnvelopePaintCache& cache, YRowSpan rows, std::vector<YEnvelopeLayerShape>& out) const;
     void PaintHover(YGraphEditor& editor, const YEnvelope& copy);
+    // The first step of the preparation, into `cache`: what it reads from the editor and the drawer.
+    void BeginInto(YGraphEditor& editor, YDrawer& drawer, YEnvelopePaintCache& cache);
     // The parts of PaintPrepared.
     void PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache) const;
     void PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cache, YRowSpan rows) const;
@@ -309,6 +313,8 @@ private:
     YGraphGrid m_yOverride;
     // Made by the first paint.
     std::unique_ptr<YEnvelopePaintCache> m_paintCache;
+    // Where BeginsAlike works out the first step afresh; only its first step's fields are used.
+    std::unique_ptr<YEnvelopePaintCache> m_beginCheck;
 };
 
 // The graph type that draws one vertical position line, optionally with fading side lines.

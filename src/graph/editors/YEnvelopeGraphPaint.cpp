@@ -190,18 +190,39 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
 
 bool YEnvelopeGraph::BeginPreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     if (!m_paintCache) m_paintCache = std::make_unique<YEnvelopePaintCache>();
-    YEnvelopePaintCache& cache = *m_paintCache;
+    BeginInto(editor, drawer, *m_paintCache);
+    return true;
+}
+
+bool YEnvelopeGraph::BeginsAlike(YGraphEditor& editor, YDrawer& drawer) {
+    if (!m_paintCache) return false;
+    if (!m_beginCheck) m_beginCheck = std::make_unique<YEnvelopePaintCache>();
+    const YEnvelopePaintCache& now = *m_beginCheck;
+    BeginInto(editor, drawer, *m_beginCheck);
+    const YEnvelopePaintCache& then = *m_paintCache;
+    if (now.begun != then.begun) return false;
+    if (!now.begun) return true;
+    return now.color == then.color && now.line == then.line && now.clip == then.clip &&
+           now.pointsClip == then.pointsClip && now.left == then.left && now.top == then.top &&
+           now.right == then.right && now.bottom == then.bottom && now.plotRight == then.plotRight &&
+           now.firstX == then.firstX && now.lastX == then.lastX && now.pen.color == then.pen.color &&
+           now.pen.width == then.pen.width && now.pen.mode == then.pen.mode && now.barHalf == then.barHalf &&
+           now.endHalf == then.endHalf && now.minHalf == then.minHalf && now.radius == then.radius &&
+           now.handleRadius == then.handleRadius;
+}
+
+void YEnvelopeGraph::BeginInto(YGraphEditor& editor, YDrawer& drawer, YEnvelopePaintCache& cache) {
     cache.drawn = false;
     cache.begun = false;
-    if (!m_envelope || m_envelope->GetCount() == 0) return true;
+    if (!m_envelope || m_envelope->GetCount() == 0) return;
     YRect saved;
     drawer.GetClipRectangle(saved);
     const YRect clip = Intersect(saved, editor.GetFrameRect());
-    if (clip.IsEmpty()) return true;
+    if (clip.IsEmpty()) return;
     const YRect& plot = editor.GetPlotRect();
     const int32_t left = std::max(plot.left, clip.left), top = std::max(plot.top, clip.top);
     const int32_t right = std::min(plot.right, clip.right), bottom = std::min(plot.bottom, clip.bottom);
-    if (right < left) return true;
+    if (right < left) return;
     cache.begun = true;
     cache.color = GetColor(editor, drawer);
     cache.line = WithAlpha(cache.color, ((cache.color.alpha + 1) * 200) >> 8);
@@ -220,7 +241,6 @@ bool YEnvelopeGraph::BeginPreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     cache.minHalf = S(editor, 8, false);
     cache.radius = S(editor, 3, false);
     cache.handleRadius = S(editor, 4, false);
-    return true;
 }
 
 void YEnvelopeGraph::PreparePaintApart() {

@@ -68,6 +68,12 @@ public:
     // into the drawer; FinishPreparePaint ends it on the painting thread, in the graph's turn of
     // the paint. By default the first step is the whole of PreparePaint.
     virtual bool BeginPreparePaint(YGraphEditor& editor, YDrawer& drawer) { return PreparePaint(editor, drawer); }
+    // Whether the graph paints in two steps whose first (BeginPreparePaint) may be taken ahead of the
+    // editor's paint, checked by BeginsAlike then. False by default.
+    virtual bool BeginsAhead() const { return false; }
+    // Whether the first step, taken again now, would read what the last BeginPreparePaint read, so
+    // that a middle step started from that one holds for a paint now. False by default.
+    virtual bool BeginsAlike(YGraphEditor& /*editor*/, YDrawer& /*drawer*/) { return false; }
     virtual void PreparePaintApart() {}
     virtual void FinishPreparePaint(YGraphEditor& /*editor*/) {}
     virtual void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const;

@@ -12,6 +12,7 @@
 #include "gui/dialogs/windows/docs/YDocumentationSections.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/settings/YGlobalSettings.h"
+#include "gui/softdraw/drawer/PaintHelpers.h"
 #include "xml/YXMLItem.h"
 
 #include <algorithm>

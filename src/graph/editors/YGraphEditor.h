@@ -6,7 +6,12 @@
 #include "gui/control/YControl.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace softdraw {
+class YStartedPart;
+}
 
 class YDrawer;
 class YGraph;
@@ -106,6 +111,9 @@ public:
     const YString& GetHoverText() const { return m_hoverText; }
 
     // --- Painting ---
+    // Starts the graphs' preparation on a paint helper before the element paints (see
+    // StartPreparationAhead), then paints the element.
+    bool PaintElement(YDrawer& drawer, uint8_t state) override;
     void PaintContent(YDrawer& drawer) override;
     void DrawHoverLabel(YDrawer& drawer, const YString& text, YColor color, YPoint position);
     void DrawTextBox(YDrawer& drawer, const YRect& box, const YString& text, YColor textColor, YColor boxColor);
@@ -167,8 +175,17 @@ private:
     std::vector<YGraph*> GraphsInPaintOrder() const;
     // Paints the axes beside the middle step of the two-step graphs' preparation (`twoStep`, one
     // flag per graph of `order`, begun).
+    // With `started`, the middle step is under way already and is finished after the axes.
     void PaintAxesBesidePreparation(YDrawer& drawer, const std::vector<YGraph*>& order,
-                                    const std::vector<bool>& twoStep);
+                                    const std::vector<bool>& twoStep, softdraw::YStartedPart* started);
+    // Before the element paints: when nothing that runs up to the content's paint may change what
+    // the graphs' preparation reads (no before-paint handlers, no layout to redo) and every graph
+    // begins ahead, takes the first step of their preparation and hands the middle one to a helper.
+    void StartPreparationAhead(YDrawer& drawer);
+    // The preparation started ahead, when it holds for the paint of `order` now; otherwise it is
+    // finished and dropped, and null returned.
+    std::unique_ptr<softdraw::YStartedPart> TakePreparationAhead(std::unique_ptr<softdraw::YStartedPart> started,
+                                                                YDrawer& drawer, const std::vector<YGraph*>& order);
     // Paints the graphs of `order` in turn.
     void PaintGraphs(YDrawer& drawer, const std::vector<YGraph*>& order, const std::vector<bool>& twoStep);
     // The first row (control coordinates) that the paint after the graphs may reach: cursor lines,
@@ -205,6 +222,11 @@ private:
     YControlCallbacks m_beforePaint;
     YControlCallbacks m_parentStateEvent;
     YControlCallbacks m_documentationEvent;
+    // The preparation started ahead of the content's paint, with the order of the graphs and their
+    // steps it began with; last, so that it is finished before the rest goes.
+    std::vector<YGraph*> m_aheadOrder;
+    std::vector<bool> m_aheadTwoStep;
+    std::unique_ptr<softdraw::YStartedPart> m_preparationAhead;
 };
 
 // A label function for owners: the value in seconds as milliseconds text.

@@ -318,17 +318,68 @@ private:
     YColor minor;
 };
 
+bool YGraphEditor::PaintElement(YDrawer& drawer, uint8_t state) {
+    // The element paints pixels only; the preparation works out geometry from the graphs, which
+    // the element does not touch, so the helper works it out meanwhile instead of beside the axes
+    // alone, where the painting thread used to wait for it.
+    StartPreparationAhead(drawer);
+    bool goOn = false;
+    try {
+        goOn = YControl::PaintElement(drawer, state);
+    } catch (...) {
+        m_preparationAhead.reset();
+        throw;
+    }
+    if (!goOn) m_preparationAhead.reset();
+    return goOn;
+}
+
+void YGraphEditor::StartPreparationAhead(YDrawer& drawer) {
+    m_preparationAhead.reset();
+    if (!m_beforePaint.IsEmpty() || GetSize() != m_laidOutSize || m_plot.IsEmpty()) return;
+    softdraw::YPaintHelpers* helpers = softdraw::YPaintHelpers::Get();
+    if (!helpers) return;
+    m_aheadOrder = GraphsInPaintOrder();
+    if (m_aheadOrder.empty()) return;
+    for (const YGraph* graph : m_aheadOrder)
+        if (!graph->BeginsAhead()) return;
+    m_aheadTwoStep.clear();
+    for (YGraph* graph : m_aheadOrder) m_aheadTwoStep.push_back(graph->BeginPreparePaint(*this, drawer));
+    m_preparationAhead = std::make_unique<softdraw::YStartedPart>(
+        helpers, [order = m_aheadOrder, twoStep = m_aheadTwoStep] {
+            for (size_t i = 0; i < order.size(); ++i)
+                if (twoStep[i]) order[i]->PreparePaintApart();
+        });
+}
+
+std::unique_ptr<softdraw::YStartedPart> YGraphEditor::TakePreparationAhead(
+    std::unique_ptr<softdraw::YStartedPart> started, YDrawer& drawer, const std::vector<YGraph*>& order) {
+    if (!started) return nullptr;
+    bool alike = order == m_aheadOrder;
+    for (size_t i = 0; alike && i < order.size(); ++i)
+        alike = !m_aheadTwoStep[i] || order[i]->BeginsAlike(*this, drawer);
+    if (alike) return started;
+    started->Finish();
+    return nullptr;
+}
+
 void YGraphEditor::PaintContent(YDrawer& drawer) {
     // Thousands of points are walked and their shapes made on every call, and the paint fires the
     // before-paint event: once per pass, not once per band.
     PaintWindowInOneBand();
+    // Whatever way the paint goes on, a preparation started ahead is over before it returns.
+    std::unique_ptr<softdraw::YStartedPart> ahead = std::move(m_preparationAhead);
     LayOutIfResized();
     if (m_plot.IsEmpty()) return;
     m_beforePaint.Fire(*this);
     const std::vector<YGraph*> order = GraphsInPaintOrder();
+    std::unique_ptr<softdraw::YStartedPart> started = TakePreparationAhead(std::move(ahead), drawer, order);
     std::vector<bool> twoStep;
-    for (YGraph* graph : order) twoStep.push_back(graph->BeginPreparePaint(*this, drawer));
-    PaintAxesBesidePreparation(drawer, order, twoStep);
+    if (started)
+        twoStep = m_aheadTwoStep;
+    else
+        for (YGraph* graph : order) twoStep.push_back(graph->BeginPreparePaint(*this, drawer));
+    PaintAxesBesidePreparation(drawer, order, twoStep, started.get());
     m_hoverText = YString();
     mousePosition = GetMousePosition();
     PaintGraphs(drawer, order, twoStep);
@@ -384,7 +435,7 @@ std::vector<YGraph*> YGraphEditor::GraphsInPaintOrder() const {
 }
 
 void YGraphEditor::PaintAxesBesidePreparation(YDrawer& drawer, const std::vector<YGraph*>& order,
-                                              const std::vector<bool>& twoStep) {
+                                              const std::vector<bool>& twoStep, softdraw::YStartedPart* started) {
     const auto axes = [&] {
         try {
             YGraphEditorPainter(*this, drawer).PaintAxes();
@@ -397,6 +448,11 @@ void YGraphEditor::PaintAxesBesidePreparation(YDrawer& drawer, const std::vector
         for (size_t i = 0; i < order.size(); ++i)
             if (twoStep[i]) order[i]->PreparePaintApart();
     };
+    if (started) {
+        axes();
+        started->Finish();
+        return;
+    }
     softdraw::YPaintHelpers* helpers =
         std::find(twoStep.begin(), twoStep.end(), true) != twoStep.end() ? softdraw::YPaintHelpers::Get() : nullptr;
     if (!helpers) {

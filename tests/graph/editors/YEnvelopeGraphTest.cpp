@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -933,4 +934,45 @@ TEST_F(EnvelopeGraphFixture, BandsOfRowsDrawAPreparationWorkedOutOnAnotherThread
                                  weights);
     EXPECT_GT(bandedDrawer.bands.load(), 0);
     EXPECT_EQ(std::memcmp(once.GetPixels(), apart.GetPixels(), size_t{kWidth} * kHeight * sizeof(YColor)), 0);
+}
+
+// The preparation that the editor starts before its element paints is what the content's paint
+// then draws only while the paint reads what it began with: a clip changed in between is drawn as
+// a paint that never started ahead (one with a before-paint handler) draws it.
+TEST_F(EnvelopeGraphFixture, BandsOfRowsDrawAPreparationStartedAheadOnlyWhileItHolds) {
+    constexpr int32_t kWidth = 400, kHeight = 300;
+    e.Clear();
+    for (int32_t i = 0; i < 500; ++i) {
+        auto* point = new YEnvelopePoint(i / 499.0, 0.5 + 0.4 * std::sin(i * 0.03), 0.0);
+        point->type = 1 + i % 9;
+        e.AppendPoint(point);
+    }
+    e.Validate();
+    editor->UpdateLayout();
+    const YRect whole{0, 0, kWidth - 1, kHeight - 1};
+    const YRect part{40, 20, 300, 250};
+    // Paints the element at `elementClip`, then the content at `clip`.
+    const auto paint = [&](const YRect& elementClip, const YRect& clip) {
+        auto pixels = std::make_unique<YBitmap>(kWidth, kHeight);
+        pixels->Fill(YColor::FromArgb(0xFF101010u));
+        OneGoDrawer target(pixels.get());
+        YOffsetDrawer drawer(&target, {0, 0}, {kWidth, kHeight}, 0, editor, 0, nullptr);
+        drawer.SetClipRectangle(elementClip);
+        editor->PaintElement(drawer, 0);
+        drawer.SetClipRectangle(clip);
+        editor->PaintContent(drawer);
+        return pixels;
+    };
+    const auto same = [&](const YBitmap& a, const YBitmap& b) {
+        return std::memcmp(a.GetPixels(), b.GetPixels(), size_t{kWidth} * kHeight * sizeof(YColor)) == 0;
+    };
+    editor->GetBeforePaintEvent().Add([](YControl&) {});
+    const auto plainWhole = paint(whole, whole);
+    const auto plainPart = paint(whole, part);
+    editor->GetBeforePaintEvent().Clear();
+    ASSERT_FALSE(same(*plainWhole, *plainPart));
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(same(*paint(whole, whole), *plainWhole)) << round;
+        EXPECT_TRUE(same(*paint(whole, part), *plainPart)) << round;
+    }
 }

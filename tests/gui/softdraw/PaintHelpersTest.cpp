@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 namespace {
 
 using softdraw::YPaintHelpers;
+using softdraw::YStartedPart;
 using softdraw::YWorkShare;
 
 // Runs a share of `count` pieces through the helpers (or alone without them); the runs per piece.
@@ -102,3 +104,27 @@ TEST(PaintHelpers, APieceThatSharesWorkOfItsOwnFinishesIt) {
 }
 
 } // namespace
+
+// A part started on a helper runs exactly once, whether a helper takes it, none is idle (more parts
+// under way at once than there are helpers) or it is left to the destructor; its failure reaches
+// Finish.
+TEST(PaintHelpers, AStartedPartRunsExactlyOnceAndItsFailureReachesFinish) {
+    YPaintHelpers* helpers = YPaintHelpers::Get();
+    for (int round = 0; round < 50; ++round) {
+        std::atomic<int> runs{0};
+        {
+            YStartedPart part(helpers, [&] { runs.fetch_add(1); });
+            if (round % 2 == 0) part.Finish();
+        }
+        EXPECT_EQ(runs.load(), 1) << round;
+    }
+    std::atomic<int> runs{0};
+    std::vector<std::unique_ptr<YStartedPart>> parts;
+    for (int32_t i = 0; i < YPaintHelpers::kMostHelpers + 3; ++i)
+        parts.push_back(std::make_unique<YStartedPart>(helpers, [&] { runs.fetch_add(1); }));
+    for (auto& part : parts) part->Finish();
+    EXPECT_EQ(runs.load(), YPaintHelpers::kMostHelpers + 3);
+    EXPECT_EQ(RunShared(100), std::vector<int>(100, 1)) << "the helpers stay usable";
+    YStartedPart failing(helpers, [] { throw std::runtime_error("part failed"); });
+    EXPECT_THROW(failing.Finish(), std::runtime_error);
+}

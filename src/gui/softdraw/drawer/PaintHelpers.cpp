@@ -42,6 +42,40 @@ void YPaintHelpers::Run(const std::function<void()>& part, int32_t most) {
     if (error) std::rethrow_exception(error);
 }
 
+YStartedPart::YStartedPart(YPaintHelpers* helpers, std::function<void()> part) : m_part(std::move(part)) {
+    m_shared = [this] {
+        for (int64_t index = 0; m_share.Next(index);) m_part();
+    };
+    if (!helpers) return;
+    for (const auto& helper : helpers->m_helpers)
+        if (helper->TryPost(m_shared)) {
+            m_helper = helper.get();
+            return;
+        }
+}
+
+YStartedPart::~YStartedPart() {
+    try {
+        Finish();
+    } catch (...) {
+        // The starter that lets the part go unfinished has stopped caring for its outcome.
+    }
+}
+
+void YStartedPart::Finish() {
+    if (m_finished) return;
+    m_finished = true;
+    std::exception_ptr error = m_helper ? m_helper->Finish() : nullptr;
+    if (!error) {
+        try {
+            m_shared();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    if (error) std::rethrow_exception(error);
+}
+
 YPaintHelpers::Helper::Helper() : m_thread([this] { Loop(); }) {}
 
 bool YPaintHelpers::Helper::TryPost(const std::function<void()>& part) {

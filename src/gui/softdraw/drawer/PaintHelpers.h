@@ -55,6 +55,7 @@ public:
     YPaintHelpers& operator=(const YPaintHelpers&) = delete;
 
 private:
+    friend class YStartedPart;
     explicit YPaintHelpers(int32_t helpers);
 
     // One helper thread and the part posted to it.
@@ -80,6 +81,27 @@ private:
     };
 
     std::vector<std::unique_ptr<Helper>> m_helpers;
+};
+
+// One piece of work handed to an idle helper now and taken back later on the thread that started
+// it, which meanwhile paints on: Finish (or the destructor) waits for the helper, or runs the part
+// there when no helper was idle or none has woken for it by then. The part runs exactly once.
+class YStartedPart {
+public:
+    YStartedPart(YPaintHelpers* helpers, std::function<void()> part);
+    ~YStartedPart();
+    YStartedPart(const YStartedPart&) = delete;
+    YStartedPart& operator=(const YStartedPart&) = delete;
+
+    // Returns when the part has run; its exception, if any, is thrown here.
+    void Finish();
+
+private:
+    std::function<void()> m_part;
+    std::function<void()> m_shared;
+    YWorkShare m_share{1};
+    YPaintHelpers::Helper* m_helper = nullptr;
+    bool m_finished = false;
 };
 
 // From this many pixels the rows of a blit or fill are shared between the painting thread and the
