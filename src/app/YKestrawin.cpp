@@ -281,9 +281,11 @@ void YKestrawin::DeleteLeftovers() {
 // --- Plug-in list (headless) ---
 
 void YKestrawin::BuildPluginEntries() {
+    // The entries' marks reach their settings nodes once, when the start-up drops the pending
+    // requests after the window is built (ClearPendingMarks): written here as well, every one
+    // would be overwritten with the same marks before anything reads or saves them.
     m_pluginCatalog.Read(*this, m_installerDefinition, m_pluginSettings, m_ownedPluginEntries,
                          m_options.installAllPlugins);
-    for (YPluginEntry* entry : m_pluginEntries) WritePluginState(*entry);
 }
 
 void YKestrawin::BuildMainWindow(std::shared_ptr<YPluginPictureLoader> pictures) {
