@@ -69,6 +69,11 @@ public:
         const Reach& r = m_reach[i];
         return r.right >= x0 && r.left <= x1 && r.bottom >= y0 && r.top <= y1;
     }
+    // The pixels shape i may paint (ShapeReach).
+    YRect ReachOf(size_t i) const {
+        const Reach& r = m_reach[i];
+        return {r.left, r.top, r.right, r.bottom};
+    }
     size_t From(int32_t x0) const {
         return static_cast<size_t>(std::lower_bound(m_rightSoFar.begin(), m_rightSoFar.end(), x0) - m_rightSoFar.begin());
     }
@@ -97,6 +102,8 @@ struct BatchState {
     std::vector<YRect> shapeClips;
     // The strips that a disc cut by its layer's clip reaches.
     std::vector<uint8_t> cutStrips;
+    // How each shape of each layer paints in a strip, worked out once for the batch.
+    std::vector<std::vector<YStripPath>> paths;
 };
 
 BatchState& ThreadBatchState() {
@@ -120,9 +127,9 @@ constexpr int32_t kShapeStrip = 64;
 // before it are painted.
 constexpr size_t kPrefetchAhead = 16;
 
-// Asks for the first and last cache line of each row of the shape's reach inside the clip.
-void PrefetchShape(const uint32_t* pixels, int64_t width, const YBlendShape& s, const YRect& clip) {
-    const YRect reach = IntersectRects(ShapeReach(s), clip);
+// Asks for the first and last cache line of each row of a shape's reach inside the clip.
+void PrefetchShape(const uint32_t* pixels, int64_t width, const YRect& shapeReach, const YRect& clip) {
+    const YRect reach = IntersectRects(shapeReach, clip);
     if (EmptyRect(reach)) return;
     for (int64_t y = reach.top; y <= reach.bottom; ++y) {
         const uint32_t* row = pixels + y * width;
@@ -144,6 +151,7 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
         state.clips.resize(count);
         state.shapeClips.resize(count);
         if (state.columns.size() < count) state.columns.resize(count);
+        if (state.paths.size() < count) state.paths.resize(count);
         // Each layer's clip as the target takes it; the strips and rows cover the clips that hold
         // pixels (a layer under an empty clip paints nothing).
         YRect bounds{0, 0, -1, -1};
@@ -154,18 +162,23 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
             state.shapeClips[i] = m_target->GetWholeClip();
             if (EmptyRect(clip) || layers[i].count == 0) continue;
             state.columns[i].Build(layers[i].shapes, layers[i].count);
+            std::vector<YStripPath>& paths = state.paths[i];
+            paths.resize(layers[i].count);
+            for (size_t k = 0; k < layers[i].count; ++k) paths[k] = PathInStrip(layers[i].shapes[k], state.shapeClips[i]);
             bounds = EmptyRect(bounds) ? clip
                                        : YRect{std::min(bounds.left, clip.left), std::min(bounds.top, clip.top),
                                                std::max(bounds.right, clip.right), std::max(bounds.bottom, clip.bottom)};
         }
         if (!EmptyRect(bounds))
-            PaintStrips(layers, count, state.clips.data(), state.shapeClips.data(), state.columns.data(), bounds);
+            PaintStrips(layers, count, state.clips.data(), state.shapeClips.data(), state.columns.data(),
+                        state.paths.data(), bounds);
         m_target->SetClipRectangle(layers[count - 1].clip);
     });
 }
 
 void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips,
-                                   const YRect* shapeClips, const ShapeColumnIndex* columns, const YRect& bounds) {
+                                   const YRect* shapeClips, const ShapeColumnIndex* columns,
+                                   const std::vector<YStripPath>* paths, const YRect& bounds) {
     const auto* pixels = reinterpret_cast<const uint32_t*>(m_target->GetPixels());
     const int64_t width = m_target->GetWidth();
     const int64_t first = bounds.left & ~int64_t{15};
@@ -181,15 +194,15 @@ void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count,
             const size_t to = columns[i].To(x1);
             // A shape above or below the clip's rows (a band's, most often) paints nothing in it.
             for (size_t k = columns[i].From(x0); k < to; ++k) {
-                if (k + kPrefetchAhead < to) PrefetchShape(pixels, width, layers[i].shapes[k + kPrefetchAhead], clip);
+                if (k + kPrefetchAhead < to) PrefetchShape(pixels, width, columns[i].ReachOf(k + kPrefetchAhead), clip);
                 if (columns[i].Reaches(k, x0, x1, clip.top, clip.bottom))
-                    BlendShapeInStrip(blends, layers[i].shapes[k], shapeClips[i], clip);
+                    BlendShapeInStrip(blends, layers[i].shapes[k], paths[i][k], shapeClips[i], clip);
             }
         }
     };
     YPaintHelpers* helpers = strips >= 2 ? YPaintHelpers::Get() : nullptr;
     std::vector<uint8_t>& cut = ThreadBatchState().cutStrips;
-    if (!helpers || !MarkCutStrips(layers, count, clips, shapeClips, first, strips, cut)) {
+    if (!helpers || !MarkCutStrips(layers, count, clips, paths, first, strips, cut)) {
         YWindowBlender blends(*m_target);
         for (int64_t strip = 0; strip < strips; ++strip) paint(blends, strip);
         return;
@@ -217,14 +230,14 @@ void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count,
 }
 
 bool YDrawerToYBitmap::MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips,
-                                     const YRect* shapeClips, int64_t first, int64_t strips,
+                                     const std::vector<YStripPath>* paths, int64_t first, int64_t strips,
                                      std::vector<uint8_t>& cut) const {
     cut.assign(static_cast<size_t>(strips), 0);
     for (size_t i = 0; i < count; ++i) {
         if (EmptyRect(clips[i])) continue;
         for (size_t k = 0; k < layers[i].count; ++k) {
             const YBlendShape& s = layers[i].shapes[k];
-            const YStripPath path = PathInStrip(s, shapeClips[i]);
+            const YStripPath path = paths[i][k];
             if (path == YStripPath::kOwnOperation) return false;
             if (path != YStripPath::kCutDisc) continue;
             const YRect reach = IntersectRects(ShapeReach(s), clips[i]);
@@ -253,9 +266,9 @@ YStripPath YDrawerToYBitmap::PathInStrip(const YBlendShape& s, const YRect& laye
     return filled && !opaque ? YStripPath::kCutDisc : YStripPath::kOwnOperation;
 }
 
-void YDrawerToYBitmap::BlendShapeInStrip(YWindowBlender& blends, const YBlendShape& s, const YRect& layerClip,
-                                         const YRect& clip) {
-    switch (PathInStrip(s, layerClip)) {
+void YDrawerToYBitmap::BlendShapeInStrip(YWindowBlender& blends, const YBlendShape& s, YStripPath path,
+                                         const YRect& layerClip, const YRect& clip) {
+    switch (path) {
     case YStripPath::kNothing:
         return;
     case YStripPath::kWindowRectangle: {

@@ -103,16 +103,18 @@ protected:
 private:
     // A batch's shapes strip by strip of columns over the bounds of the layers' clips (as the
     // target takes them), shared with the paint helpers unless a shape is painted by its own
-    // operation.
+    // operation. `paths` holds each layer's PathInStrip of every shape, worked out once.
     void PaintStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips, const YRect* shapeClips,
-                     const softdraw::ShapeColumnIndex* columns, const YRect& bounds);
+                     const softdraw::ShapeColumnIndex* columns, const std::vector<softdraw::YStripPath>* paths,
+                     const YRect& bounds);
     // Marks the strips that a disc cut by its layer's clip reaches; false when some shape is
     // painted by its own operation, and the strips cannot be shared.
-    bool MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips, const YRect* shapeClips,
-                       int64_t first, int64_t strips, std::vector<uint8_t>& cut) const;
+    bool MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips,
+                       const std::vector<softdraw::YStripPath>* paths, int64_t first, int64_t strips,
+                       std::vector<uint8_t>& cut) const;
     softdraw::YStripPath PathInStrip(const YBlendShape& shape, const YRect& layerClip) const;
-    void BlendShapeInStrip(softdraw::YWindowBlender& blends, const YBlendShape& shape, const YRect& layerClip,
-                           const YRect& clip);
+    void BlendShapeInStrip(softdraw::YWindowBlender& blends, const YBlendShape& shape, softdraw::YStripPath path,
+                           const YRect& layerClip, const YRect& clip);
 };
 
 // The drawer a control paints (or measures) through: the software drawer over the control's back
