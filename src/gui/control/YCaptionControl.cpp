@@ -67,11 +67,13 @@ void YCaptionControl::LoadDescription(const YXMLItem& item) {
     m_caption.LoadDescription(const_cast<YXMLItem&>(item));
 }
 
-YSharedText& YCaptionControl::GetCaption(YSharedText& out, YDrawer* /*drawer*/, YSize /*sizeHint*/) {
+YSharedText& YCaptionControl::GetCaption(YSharedText& out, YDrawer* drawer, YSize sizeHint) {
     YLockGuard lock(&m_lock);
-    out = m_caption;
+    out = GetShownCaption(drawer, sizeHint);
     return out;
 }
+
+const YSharedText& YCaptionControl::GetShownCaption(YDrawer* /*drawer*/, YSize /*sizeHint*/) { return m_caption; }
 
 void YCaptionControl::OnCaptionChanged(const YSharedText& /*caption*/) {}
 
@@ -128,9 +130,7 @@ void YCaptionControl::GetContentSize(int32_t& width, int32_t& height) {
     YLockGuard lock(&m_lock);
     MeasuringDrawer drawer(*this);
     PrepareIcon();
-    YSharedText caption;
-    GetCaption(caption, nullptr, {0, 0});
-    auto* text = const_cast<YText*>(caption.Get());
+    auto* text = const_cast<YText*>(GetShownCaption(nullptr, {0, 0}).Get());
     int32_t w = 0;
     int32_t h = 0;
     if (text) {
@@ -148,9 +148,7 @@ void YCaptionControl::GetContentSize(int32_t& width, int32_t& height) {
 int32_t YCaptionControl::ComputePlasticSize(bool byHeight, int32_t size) {
     YLockGuard lock(&m_lock);
     MeasuringDrawer drawer(*this);
-    YSharedText caption;
-    GetCaption(caption, nullptr, {0, 0});
-    auto* text = const_cast<YText*>(caption.Get());
+    auto* text = const_cast<YText*>(GetShownCaption(nullptr, {0, 0}).Get());
     if (!text) return 0;
     if (byHeight) return text->GetWidthForHeight(this, drawer.Get(), size);
     int32_t usedWidth = 0;
@@ -198,10 +196,9 @@ void YCaptionControl::PaintContent(YDrawer& drawer) {
     if (clip.IsEmpty()) return;
     drawer.SetClipRectangle(clip);
     YLockGuard lock(&m_lock);
-    // Held here already: a caption without an icon name does not take the lock once more for it.
+    // Held here already: a caption without an icon name does not take the lock once more for it,
+    // and the caption shown is painted without a reference of its own while the lock holds it.
     if (!m_iconName.IsEmpty()) PrepareIcon();
-    YSharedText caption;
-    GetCaption(caption, &drawer, {content.GetWidth(), content.GetHeight()});
-    if (auto* text = const_cast<YText*>(caption.Get()))
+    if (auto* text = const_cast<YText*>(GetShownCaption(&drawer, {content.GetWidth(), content.GetHeight()}).Get()))
         text->Paint(this, drawer, content, -1, alpha, &m_paintedMeasure);
 }

@@ -32,9 +32,8 @@ public:
     virtual void ReleaseStyleResources();
     // Called with every new caption; nothing here.
     virtual void OnCaptionChanged(const YSharedText& caption);
-    // A new reference to the caption; subclasses that compute their caption use the drawer and the
-    // size hint.
-    virtual YSharedText& GetCaption(YSharedText& out, YDrawer* drawer, YSize sizeHint);
+    // A new reference to the caption shown (see GetShownCaption).
+    YSharedText& GetCaption(YSharedText& out, YDrawer* drawer, YSize sizeHint);
     using YControl::GetCaption;
     YSharedText* GetCaptionHandle() { return &m_caption; }
 
@@ -59,6 +58,14 @@ public:
     // The colour that stands out from the given one: black when its brightest channel is 128 or
     // more, white when it is black, else the colour brightened until that channel is 255.
     static YColor ContrastColor(YColor color);
+
+protected:
+    // The caption shown in content of the size hint ({0, 0} when measuring); subclasses that choose
+    // among captions of their own use the drawer and the hint. Called with the caption lock held,
+    // and handed back without a new reference: each handle it may give is only replaced under that
+    // lock, so the text lasts while the caller holds it.
+    virtual const YSharedText& GetShownCaption(YDrawer* drawer, YSize sizeHint);
+    YCriticalSection& GetCaptionLock() { return m_lock; }
 
 private:
     void PrefetchCaption() const;

@@ -164,31 +164,45 @@ void YButton::OnStyleChanged() {
 
 // --- Captions ---
 
-YSharedText& YButton::GetCaption(YSharedText& out, YDrawer* drawer, YSize sizeHint) {
+const YSharedText& YButton::GetShownCaption(YDrawer* drawer, YSize sizeHint) {
     if ((flagsA & kUseSecondCaption) && drawer && sizeHint.width > 0 && m_secondCaption.Get()) {
         int32_t width = 0;
         int32_t height = 0;
         const_cast<YText*>(m_secondCaption.Get())->GetSize(this, *drawer, width, height);
-        if (width <= sizeHint.width && height <= sizeHint.height) return out = m_secondCaption;
+        if (width <= sizeHint.width && height <= sizeHint.height) return m_secondCaption;
     }
-    if (m_active.Get()) return out = m_activeCaption;
-    if ((flagsA & kHasSwitchedCaption) && m_switched.Get()) return out = m_switchedCaption;
-    return YCaptionControl::GetCaption(out, drawer, sizeHint);
+    if (m_active.Get()) return m_activeCaption;
+    if ((flagsA & kHasSwitchedCaption) && m_switched.Get()) return m_switchedCaption;
+    return YCaptionControl::GetShownCaption(drawer, sizeHint);
 }
 
+// The shown captions are painted from their handles while the caption lock is held, so each is
+// replaced under that lock: the text it held lasts until a paint under way is done with it.
 void YButton::SetSwitchedText(const YSharedText& caption) {
-    m_switchedCaption = PrepareCaption(caption);
+    const YSharedText prepared = PrepareCaption(caption);
+    {
+        YLockGuard lock(&GetCaptionLock());
+        m_switchedCaption = prepared;
+    }
     flagsA |= kHasSwitchedCaption;
     Invalidate();
 }
 
 void YButton::SetActiveText(const YSharedText& caption) {
-    m_activeCaption = PrepareCaption(caption);
+    const YSharedText prepared = PrepareCaption(caption);
+    {
+        YLockGuard lock(&GetCaptionLock());
+        m_activeCaption = prepared;
+    }
     Invalidate();
 }
 
 void YButton::SetSecondText(const YSharedText& caption) {
-    m_secondCaption = PrepareCaption(caption);
+    const YSharedText prepared = PrepareCaption(caption);
+    {
+        YLockGuard lock(&GetCaptionLock());
+        m_secondCaption = prepared;
+    }
     Invalidate();
 }
 

@@ -72,7 +72,6 @@ public:
     bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     void OnStyleChanged() override;
-    YSharedText& GetCaption(YSharedText& out, YDrawer* drawer, YSize sizeHint) override;
     using YCaptionControl::GetCaption;
 
     // The click: toggling or the radio group, then the change and click events.
@@ -134,6 +133,8 @@ public:
     uint8_t inversionOverride = 255;
 
 protected:
+    // The second caption where it fits the hint, the active one, the switched one, else the own.
+    const YSharedText& GetShownCaption(YDrawer* drawer, YSize sizeHint) override;
     // Makes the caption the button's own, centred both ways.
     static YSharedText PrepareCaption(const YSharedText& caption);
     void RepaintRingShowing(int32_t groupValue);

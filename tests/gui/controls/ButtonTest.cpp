@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -371,6 +372,57 @@ TEST_F(Buttons, CaptionsFollowTheActiveAndSwitchedStatesAndTheSecondOnlyWhenItFi
     EXPECT_EQ(shownText(nullptr, {200, 100}), "Busy");
     EXPECT_EQ(shownText(&drawer, {200, 100}), "Second");
     EXPECT_EQ(shownText(&drawer, {5, 100}), "Busy");
+    window->SetStyle(nullptr);
+}
+
+// The caption a button paints is the one it shows: its switched, active or second caption where
+// that is shown, painted alike to a button whose own caption it is.
+TEST_F(Buttons, TheContentPaintsTheCaptionShown) {
+    auto style = MakeShippedStyle("Charcoal", 1);
+    window->SetStyle(style.get());
+    // Painted in the given state, so that a switched button's colours are not told apart.
+    auto paint = [](YButton* button, uint8_t state) {
+        YBitmap target;
+        target.SetSize({60, 30});
+        YControlDrawerToYBitmap drawer(&target, button, state,
+                                       dynamic_cast<YDrawerStyle*>(&button->GetStyle()), false, 0);
+        button->PaintContent(drawer);
+        const YColor* pixels = target.GetPixels();
+        return std::vector<YColor>(pixels, pixels + 60 * 30);
+    };
+    auto same = [](const std::vector<YColor>& a, const std::vector<YColor>& b) {
+        return std::memcmp(a.data(), b.data(), a.size() * sizeof(YColor)) == 0;
+    };
+    YButton* button = AddButton("b", {0, 0, 59, 29});
+    // A button that keeps its own caption, painted in the same states.
+    YButton* reference = AddButton("b", {0, 60, 59, 89});
+    const std::vector<YColor> own = paint(button, button->GetPaintState());
+    bool active = false;
+    button->SetActiveBinding(YBinding<bool>::To(active));
+    button->SetSwitchedText(YSharedText(YString("On"), 24));
+    button->SetActiveText(YSharedText(YString("Busy"), 24));
+    button->SetSecondText(YSharedText(YString("Go"), 24));
+    EXPECT_TRUE(same(paint(button, button->GetPaintState()), own));
+    struct Case {
+        const char* shown;
+        bool switched;
+        bool active;
+        bool second;
+    };
+    for (const Case& c : {Case{"On", true, false, false}, Case{"Busy", true, true, false}, Case{"Go", true, true, true}}) {
+        SCOPED_TRACE(c.shown);
+        button->SetSwitched(c.switched);
+        active = c.active;
+        if (c.second) button->flagsA |= YButton::kUseSecondCaption;
+        YButton* plain = AddButton(c.shown, {0, 30, 59, 59});
+        const uint8_t state = button->GetPaintState();
+        const std::vector<YColor> expected = paint(plain, state);
+        EXPECT_FALSE(same(expected, paint(reference, state)));
+        EXPECT_TRUE(same(paint(button, state), expected));
+        delete plain;
+    }
+    delete reference;
+    delete button;
     window->SetStyle(nullptr);
 }
 
