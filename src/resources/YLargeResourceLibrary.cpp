@@ -27,6 +27,12 @@ namespace {
 
 constexpr int64_t kPiece = 65536;
 constexpr int32_t kPackPriority = 2;
+// Large pieces of work go ahead of the small files queued before them: whatever starts last
+// decides how long the pool runs on after the walk, and a megabyte at the highest level takes a
+// worker a tenth of a second while the others have nothing left to do. The appending order is
+// the window's, so the bytes stay the same.
+constexpr int32_t kLargePackPriority = kPackPriority + 1;
+constexpr int64_t kLargePackSize = int64_t{256} << 10;
 
 [[noreturn]] void ThrowCorrupt() { YLargeResourceLibrary::ThrowCorrupt(); }
 
@@ -206,8 +212,8 @@ public:
     YSemaphore& GetDoneSignal() { return m_done; }
     std::atomic<int64_t>& GetBufferedBytes() { return m_buffered; }
 
-    void Add(std::unique_ptr<YPackTask> task, YThreadPool& pool) {
-        pool.AddTask(task.get(), kPackPriority);
+    void Add(std::unique_ptr<YPackTask> task, YThreadPool& pool, int64_t size) {
+        pool.AddTask(task.get(), size > kLargePackSize ? kLargePackPriority : kPackPriority);
         m_tasks.push_back(std::move(task));
         ++m_working;
         AppendFinished();
@@ -301,12 +307,12 @@ private:
     std::deque<std::unique_ptr<YPackTask>> m_tasks;
 };
 
-// A source that cannot tell its size is packed whole.
-bool LargerThanOneBlock(YStream& source) {
+// The source's size, -1 for a source that cannot tell it (and is packed whole).
+int64_t SourceSize(YStream& source) {
     try {
-        return source.GetSize() > YLargeResourceLibrary::kPackBlockSize;
+        return source.GetSize();
     } catch (const YException&) {
-        return false;
+        return -1;
     }
 }
 
@@ -331,9 +337,10 @@ void AddBlockTasks(YXMLItem& item, YStream& source, int32_t flags, YPackWindow& 
         const int64_t kept = std::min<int64_t>(zlibblocks::kDictionarySize, static_cast<int64_t>(block.bytes.size()));
         std::vector<uint8_t> dictionary(block.bytes.end() - kept, block.bytes.end());
         const bool last = block.last;
+        const auto size = static_cast<int64_t>(block.bytes.size());
         window.Add(std::make_unique<YPackTask>(item, std::move(block), flags, window.GetDoneSignal(),
                                                window.GetBufferedBytes()),
-                   pool);
+                   pool, size);
         if (last) return;
         block = YPackBlock();
         block.bytes = std::move(next);
@@ -558,14 +565,15 @@ void YLargeResourceLibrary::Write(const YString& baseFolder, YXMLItem& definitio
         YXMLItem& item = *walk.GetCurrent();
         std::unique_ptr<YStream> source = opener.OpenSource(baseFolder, item);
         if (!source) continue;
-        if (parallel && !(flags & kBZip2) && LargerThanOneBlock(*source)) {
+        const int64_t sourceSize = parallel ? SourceSize(*source) : -1;
+        if (parallel && !(flags & kBZip2) && sourceSize > kPackBlockSize) {
             AddBlockTasks(item, *source, flags, window, pool);
             continue;
         }
         if (parallel) {
             window.Add(std::make_unique<YPackTask>(item, std::move(source), flags, window.GetDoneSignal(),
                                                    window.GetBufferedBytes()),
-                       pool);
+                       pool, sourceSize);
             continue;
         }
         const int64_t position = target.GetPosition();
