@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "core/codecs/HostPath.h"
 #include "core/format/YFormatter.h"
 #include "core/streams/YZLIBBlocks.h"
 #include "core/text/YPathText.h"
@@ -16,6 +17,7 @@
 #include "xml/YXMLDocument.h"
 #include "xml/YXMLIterator.h"
 #include "kernels/signal/ScramblerKernel.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -442,6 +444,28 @@ uint64_t ReadInteger(const uint8_t* bytes, int32_t count) {
     return value;
 }
 
+// A plain file that the walk has only looked at: its size is the one the walk saw, and the file
+// is opened at the first read, on the worker that packs it. Opening, checking and closing a file
+// cost the walking thread more system calls than the look, and the walk feeds every worker, so
+// a tree of small files would otherwise keep the workers waiting for it.
+class YDeferredFileStream final : public YStream {
+public:
+    YDeferredFileStream(const YString& path, int64_t size) : m_path(path), m_size(size) {}
+
+    int64_t Read(void* buffer, int64_t count) override { return GetFile().Read(buffer, count); }
+    int64_t GetSize() override { return m_file ? m_file->GetSize() : m_size; }
+
+private:
+    YFileStream& GetFile() {
+        if (!m_file) m_file = std::make_unique<YFileStream>(m_path, YFileStream::kRead);
+        return *m_file;
+    }
+
+    YString m_path;
+    int64_t m_size;
+    std::unique_ptr<YFileStream> m_file;
+};
+
 } // namespace
 
 void YLargeResourceEntry::Close() {
@@ -462,7 +486,11 @@ std::unique_ptr<YStream> YPackFileOpener::OpenSource(const YString& baseFolder, 
     if (!item.GetParent() || item.GetName().CompareNoCase("file") != 0) return nullptr;
     const YString path = item.HasAttribute("srcpath") ? item.GetCachedAttribute().ToText()
                                                       : item.GetRequiredAttribute("path").ToText();
-    return std::make_unique<YFileStream>(CombinePaths(baseFolder, path), YFileStream::kRead);
+    const YString full = CombinePaths(baseFolder, path);
+    // Links, folders and missing files are opened at once, so that they fail here as before.
+    const platform::EntryStatus status = platform::GetEntryStatus(ToHostPath(full));
+    if (status.kind == platform::EntryKind::File) return std::make_unique<YDeferredFileStream>(full, status.size);
+    return std::make_unique<YFileStream>(full, YFileStream::kRead);
 }
 
 void YLargeResourceLibrary::OpenFile(const YString& path) {
