@@ -205,7 +205,7 @@ private:
 // Whatever way Write leaves, no task is deleted while a worker may still run it.
 class YPackWindow {
 public:
-    YPackWindow(YStream& target, int64_t start) : m_target(target), m_start(start) {}
+    YPackWindow(YStream& target, int64_t start) : m_target(target), m_start(start), m_position(start) {}
     ~YPackWindow() {
         for (auto& task : m_tasks) task->WaitUntilIdle(false);
     }
@@ -236,10 +236,15 @@ public:
             if (m_working > 0) WaitForOne();
             AppendFinished();
         }
+        WriteGathered();
     }
 
 private:
     static constexpr int64_t kBufferedBytes = int64_t{64} << 20;
+    // Small packed files are gathered into writes of this size: one write and one query of the
+    // position per file would cost the thread that feeds the workers more than the rest of its
+    // work for the file.
+    static constexpr int64_t kGatherSize = int64_t{256} << 10;
 
     // Sleeps until a task reports its end; spinning and yielding on a busy machine would cost the
     // writer more than the compression.
@@ -257,11 +262,10 @@ private:
             task->WaitUntilIdle(false);
             // A failed task fails the whole library: its item would have no bytes to read.
             if (task->m_failed) throw YException(task->m_error, YErrorCode::General);
-            const int64_t position = m_target.GetPosition();
+            const int64_t position = m_position;
             const int64_t size = task->GetPackedSize();
             if (task->m_isBlock) StartOrContinueBlocks(*task, position);
-            for (int64_t done = 0; done < size; done += kPiece)
-                m_target.Write(task->GetPackedData() + done, std::min(kPiece, size - done));
+            Append(task->GetPackedData(), size);
             m_buffered.fetch_sub(size, std::memory_order_acq_rel);
             if (!task->m_isBlock)
                 SetPosition(task->m_item, position - m_start, task->m_size);
@@ -292,12 +296,30 @@ private:
         uint8_t trailer[4];
         zlibblocks::Trailer(m_adler, trailer);
         if (task.m_flags & YLargeResourceLibrary::kScramble) ScrambleBytes(trailer, 4, &m_key);
-        m_target.Write(trailer, 4);
+        Append(trailer, 4);
         SetPosition(task.m_item, m_fileStart - m_start, m_fileSize);
+    }
+
+    // Appends bytes behind the last ones, through the gathering buffer unless they fill it alone.
+    void Append(const uint8_t* bytes, int64_t size) {
+        m_position += size;
+        if (static_cast<int64_t>(m_gathered.size()) + size > kGatherSize) WriteGathered();
+        if (size < kGatherSize) {
+            m_gathered.insert(m_gathered.end(), bytes, bytes + size);
+            return;
+        }
+        for (int64_t done = 0; done < size; done += kPiece) m_target.Write(bytes + done, std::min(kPiece, size - done));
+    }
+    void WriteGathered() {
+        if (m_gathered.empty()) return;
+        m_target.Write(m_gathered.data(), static_cast<int64_t>(m_gathered.size()));
+        m_gathered.clear();
     }
 
     YStream& m_target;
     int64_t m_start;
+    int64_t m_position; // where the next appended byte goes, gathered bytes counted
+    std::vector<uint8_t> m_gathered;
     YSemaphore m_done;
     std::atomic<int64_t> m_buffered{0};
     int32_t m_working = 0; // tasks queued or running, as far as their ends have been counted
