@@ -308,7 +308,8 @@ private:
             m_gathered.insert(m_gathered.end(), bytes, bytes + size);
             return;
         }
-        for (int64_t done = 0; done < size; done += kPiece) m_target.Write(bytes + done, std::min(kPiece, size - done));
+        for (int64_t done = 0; done < size; done += kPiece)
+            m_target.Write(bytes + done, std::min(kPiece, size - done));
     }
     void WriteGathered() {
         if (m_gathered.empty()) return;
@@ -511,7 +512,8 @@ std::unique_ptr<YStream> YPackFileOpener::OpenSource(const YString& baseFolder, 
     const YString full = CombinePaths(baseFolder, path);
     // Links, folders and missing files are opened at once, so that they fail here as before.
     const platform::EntryStatus status = platform::GetEntryStatus(ToHostPath(full));
-    if (status.kind == platform::EntryKind::File) return std::make_unique<YDeferredFileStream>(full, status.size);
+    if (status.kind == platform::EntryKind::File)
+        return std::make_unique<YDeferredFileStream>(full, status.size);
     return std::make_unique<YFileStream>(full, YFileStream::kRead);
 }
 

@@ -296,9 +296,10 @@ TEST_F(PackFixture, SourcesOtherThanPlainFilesAreOpenedDuringTheWalk) {
     m_files.emplace_back("missing", "");
     const std::string missing = (m_root / "src/missing").string();
     for (int32_t flags : {1, 9})
-        ExpectMessage([&] { Pack(flags, "missing.ylib"); },
-                      "File \"" + missing +
-                          "\" could not be opened. Make sure that it exists.\nError: \"No such file or directory\".");
+        ExpectMessage(
+            [&] { Pack(flags, "missing.ylib"); },
+            "File \"" + missing +
+                "\" could not be opened. Make sure that it exists.\nError: \"No such file or directory\".");
 }
 
 TEST_F(PackFixture, ADefinitionTheReaderWouldRefuseIsNotWritten) {
