@@ -150,6 +150,7 @@ public:
                 m_size = PackBytes(*m_source, m_packed, true, m_flags);
         } catch (const YException& exception) {
             m_error = exception.GetMessage();
+            m_errorCode = exception.GetCode();
             m_failed = true;
         } catch (...) {
             m_error = "Could not pack a file of the resource library.";
@@ -181,6 +182,7 @@ public:
     int64_t m_size = 0;
     bool m_failed = false;
     YString m_error;
+    int32_t m_errorCode = static_cast<int32_t>(YErrorCode::General); // the failure's own, carried over
 
 private:
     void PackBlock() {
@@ -261,7 +263,7 @@ private:
             m_tasks.pop_front();
             task->WaitUntilIdle(false);
             // A failed task fails the whole library: its item would have no bytes to read.
-            if (task->m_failed) throw YException(task->m_error, YErrorCode::General);
+            if (task->m_failed) throw YException(task->m_error, task->m_errorCode);
             const int64_t position = m_position;
             const int64_t size = task->GetPackedSize();
             if (task->m_isBlock) StartOrContinueBlocks(*task, position);

@@ -278,6 +278,13 @@ TEST_F(PackFixture, AFailedPackingTaskFailsTheWrite) {
         YMemoryStream target;
         ExpectMessage([&] { YLargeResourceLibrary::Write("", definition, target, opener, flags); },
                       "Disk read failed.");
+        // The failure keeps its own code when a worker met it.
+        try {
+            YLargeResourceLibrary::Write("", definition, target, opener, flags);
+            ADD_FAILURE() << "the write did not fail";
+        } catch (const YException& failure) {
+            EXPECT_EQ(failure.GetCode(), 256);
+        }
     }
 }
 
