@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "core/codecs/HostPath.h"
 #include "core/format/YFormatter.h"
 #include "core/streams/YZLIBBlocks.h"
 #include "core/text/YPathText.h"
@@ -16,6 +17,7 @@
 #include "xml/YXMLDocument.h"
 #include "xml/YXMLIterator.h"
 #include "kernels/signal/ScramblerKernel.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +29,12 @@ namespace {
 
 constexpr int64_t kPiece = 65536;
 constexpr int32_t kPackPriority = 2;
+// Large pieces of work go ahead of the small files queued before them: whatever starts last
+// decides how long the pool runs on after the walk, and a megabyte at the highest level takes a
+// worker a tenth of a second while the others have nothing left to do. The appending order is
+// the window's, so the bytes stay the same.
+constexpr int32_t kLargePackPriority = kPackPriority + 1;
+constexpr int64_t kLargePackSize = int64_t{256} << 10;
 
 [[noreturn]] void ThrowCorrupt() { YLargeResourceLibrary::ThrowCorrupt(); }
 
@@ -142,6 +150,7 @@ public:
                 m_size = PackBytes(*m_source, m_packed, true, m_flags);
         } catch (const YException& exception) {
             m_error = exception.GetMessage();
+            m_errorCode = exception.GetCode();
             m_failed = true;
         } catch (...) {
             m_error = "Could not pack a file of the resource library.";
@@ -173,6 +182,7 @@ public:
     int64_t m_size = 0;
     bool m_failed = false;
     YString m_error;
+    int32_t m_errorCode = static_cast<int32_t>(YErrorCode::General); // the failure's own, carried over
 
 private:
     void PackBlock() {
@@ -197,7 +207,7 @@ private:
 // Whatever way Write leaves, no task is deleted while a worker may still run it.
 class YPackWindow {
 public:
-    YPackWindow(YStream& target, int64_t start) : m_target(target), m_start(start) {}
+    YPackWindow(YStream& target, int64_t start) : m_target(target), m_start(start), m_position(start) {}
     ~YPackWindow() {
         for (auto& task : m_tasks) task->WaitUntilIdle(false);
     }
@@ -206,8 +216,8 @@ public:
     YSemaphore& GetDoneSignal() { return m_done; }
     std::atomic<int64_t>& GetBufferedBytes() { return m_buffered; }
 
-    void Add(std::unique_ptr<YPackTask> task, YThreadPool& pool) {
-        pool.AddTask(task.get(), kPackPriority);
+    void Add(std::unique_ptr<YPackTask> task, YThreadPool& pool, int64_t size) {
+        pool.AddTask(task.get(), size > kLargePackSize ? kLargePackPriority : kPackPriority);
         m_tasks.push_back(std::move(task));
         ++m_working;
         AppendFinished();
@@ -228,10 +238,15 @@ public:
             if (m_working > 0) WaitForOne();
             AppendFinished();
         }
+        WriteGathered();
     }
 
 private:
     static constexpr int64_t kBufferedBytes = int64_t{64} << 20;
+    // Small packed files are gathered into writes of this size: one write and one query of the
+    // position per file would cost the thread that feeds the workers more than the rest of its
+    // work for the file.
+    static constexpr int64_t kGatherSize = int64_t{256} << 10;
 
     // Sleeps until a task reports its end; spinning and yielding on a busy machine would cost the
     // writer more than the compression.
@@ -248,12 +263,11 @@ private:
             m_tasks.pop_front();
             task->WaitUntilIdle(false);
             // A failed task fails the whole library: its item would have no bytes to read.
-            if (task->m_failed) throw YException(task->m_error, YErrorCode::General);
-            const int64_t position = m_target.GetPosition();
+            if (task->m_failed) throw YException(task->m_error, task->m_errorCode);
+            const int64_t position = m_position;
             const int64_t size = task->GetPackedSize();
             if (task->m_isBlock) StartOrContinueBlocks(*task, position);
-            for (int64_t done = 0; done < size; done += kPiece)
-                m_target.Write(task->GetPackedData() + done, std::min(kPiece, size - done));
+            Append(task->GetPackedData(), size);
             m_buffered.fetch_sub(size, std::memory_order_acq_rel);
             if (!task->m_isBlock)
                 SetPosition(task->m_item, position - m_start, task->m_size);
@@ -284,12 +298,31 @@ private:
         uint8_t trailer[4];
         zlibblocks::Trailer(m_adler, trailer);
         if (task.m_flags & YLargeResourceLibrary::kScramble) ScrambleBytes(trailer, 4, &m_key);
-        m_target.Write(trailer, 4);
+        Append(trailer, 4);
         SetPosition(task.m_item, m_fileStart - m_start, m_fileSize);
+    }
+
+    // Appends bytes behind the last ones, through the gathering buffer unless they fill it alone.
+    void Append(const uint8_t* bytes, int64_t size) {
+        m_position += size;
+        if (static_cast<int64_t>(m_gathered.size()) + size > kGatherSize) WriteGathered();
+        if (size < kGatherSize) {
+            m_gathered.insert(m_gathered.end(), bytes, bytes + size);
+            return;
+        }
+        for (int64_t done = 0; done < size; done += kPiece)
+            m_target.Write(bytes + done, std::min(kPiece, size - done));
+    }
+    void WriteGathered() {
+        if (m_gathered.empty()) return;
+        m_target.Write(m_gathered.data(), static_cast<int64_t>(m_gathered.size()));
+        m_gathered.clear();
     }
 
     YStream& m_target;
     int64_t m_start;
+    int64_t m_position; // where the next appended byte goes, gathered bytes counted
+    std::vector<uint8_t> m_gathered;
     YSemaphore m_done;
     std::atomic<int64_t> m_buffered{0};
     int32_t m_working = 0; // tasks queued or running, as far as their ends have been counted
@@ -301,12 +334,12 @@ private:
     std::deque<std::unique_ptr<YPackTask>> m_tasks;
 };
 
-// A source that cannot tell its size is packed whole.
-bool LargerThanOneBlock(YStream& source) {
+// The source's size, -1 for a source that cannot tell it (and is packed whole).
+int64_t SourceSize(YStream& source) {
     try {
-        return source.GetSize() > YLargeResourceLibrary::kPackBlockSize;
+        return source.GetSize();
     } catch (const YException&) {
-        return false;
+        return -1;
     }
 }
 
@@ -331,9 +364,10 @@ void AddBlockTasks(YXMLItem& item, YStream& source, int32_t flags, YPackWindow& 
         const int64_t kept = std::min<int64_t>(zlibblocks::kDictionarySize, static_cast<int64_t>(block.bytes.size()));
         std::vector<uint8_t> dictionary(block.bytes.end() - kept, block.bytes.end());
         const bool last = block.last;
+        const auto size = static_cast<int64_t>(block.bytes.size());
         window.Add(std::make_unique<YPackTask>(item, std::move(block), flags, window.GetDoneSignal(),
                                                window.GetBufferedBytes()),
-                   pool);
+                   pool, size);
         if (last) return;
         block = YPackBlock();
         block.bytes = std::move(next);
@@ -435,6 +469,28 @@ uint64_t ReadInteger(const uint8_t* bytes, int32_t count) {
     return value;
 }
 
+// A plain file that the walk has only looked at: its size is the one the walk saw, and the file
+// is opened at the first read, on the worker that packs it. Opening, checking and closing a file
+// cost the walking thread more system calls than the look, and the walk feeds every worker, so
+// a tree of small files would otherwise keep the workers waiting for it.
+class YDeferredFileStream final : public YStream {
+public:
+    YDeferredFileStream(const YString& path, int64_t size) : m_path(path), m_size(size) {}
+
+    int64_t Read(void* buffer, int64_t count) override { return GetFile().Read(buffer, count); }
+    int64_t GetSize() override { return m_file ? m_file->GetSize() : m_size; }
+
+private:
+    YFileStream& GetFile() {
+        if (!m_file) m_file = std::make_unique<YFileStream>(m_path, YFileStream::kRead);
+        return *m_file;
+    }
+
+    YString m_path;
+    int64_t m_size;
+    std::unique_ptr<YFileStream> m_file;
+};
+
 } // namespace
 
 void YLargeResourceEntry::Close() {
@@ -455,7 +511,12 @@ std::unique_ptr<YStream> YPackFileOpener::OpenSource(const YString& baseFolder, 
     if (!item.GetParent() || item.GetName().CompareNoCase("file") != 0) return nullptr;
     const YString path = item.HasAttribute("srcpath") ? item.GetCachedAttribute().ToText()
                                                       : item.GetRequiredAttribute("path").ToText();
-    return std::make_unique<YFileStream>(CombinePaths(baseFolder, path), YFileStream::kRead);
+    const YString full = CombinePaths(baseFolder, path);
+    // Links, folders and missing files are opened at once, so that they fail here as before.
+    const platform::EntryStatus status = platform::GetEntryStatus(ToHostPath(full));
+    if (status.kind == platform::EntryKind::File)
+        return std::make_unique<YDeferredFileStream>(full, status.size);
+    return std::make_unique<YFileStream>(full, YFileStream::kRead);
 }
 
 void YLargeResourceLibrary::OpenFile(const YString& path) {
@@ -558,14 +619,15 @@ void YLargeResourceLibrary::Write(const YString& baseFolder, YXMLItem& definitio
         YXMLItem& item = *walk.GetCurrent();
         std::unique_ptr<YStream> source = opener.OpenSource(baseFolder, item);
         if (!source) continue;
-        if (parallel && !(flags & kBZip2) && LargerThanOneBlock(*source)) {
+        const int64_t sourceSize = parallel ? SourceSize(*source) : -1;
+        if (parallel && !(flags & kBZip2) && sourceSize > kPackBlockSize) {
             AddBlockTasks(item, *source, flags, window, pool);
             continue;
         }
         if (parallel) {
             window.Add(std::make_unique<YPackTask>(item, std::move(source), flags, window.GetDoneSignal(),
                                                    window.GetBufferedBytes()),
-                       pool);
+                       pool, sourceSize);
             continue;
         }
         const int64_t position = target.GetPosition();

@@ -278,7 +278,35 @@ TEST_F(PackFixture, AFailedPackingTaskFailsTheWrite) {
         YMemoryStream target;
         ExpectMessage([&] { YLargeResourceLibrary::Write("", definition, target, opener, flags); },
                       "Disk read failed.");
+        // The failure keeps its own code when a worker met it.
+        try {
+            YLargeResourceLibrary::Write("", definition, target, opener, flags);
+            ADD_FAILURE() << "the write did not fail";
+        } catch (const YException& failure) {
+            EXPECT_EQ(failure.GetCode(), 256);
+        }
     }
+}
+
+// The walk only looks at a plain file and leaves the opening to the worker that packs it;
+// anything else is opened at once: a link packs what it leads to, and a missing file fails the
+// write with its own message, serial or parallel.
+TEST_F(PackFixture, SourcesOtherThanPlainFilesAreOpenedDuringTheWalk) {
+    fs::create_symlink(m_root / "src/a.txt", m_root / "src/link");
+    m_files.emplace_back("link", m_files[0].second);
+    for (int32_t flags : {1, 9}) {
+        const std::string name = "link" + std::to_string(flags);
+        Pack(flags, name);
+        YLargeResourceLibrary library;
+        ExpectEveryFileReads(library, name, flags);
+    }
+    m_files.emplace_back("missing", "");
+    const std::string missing = (m_root / "src/missing").string();
+    for (int32_t flags : {1, 9})
+        ExpectMessage(
+            [&] { Pack(flags, "missing.ylib"); },
+            "File \"" + missing +
+                "\" could not be opened. Make sure that it exists.\nError: \"No such file or directory\".");
 }
 
 TEST_F(PackFixture, ADefinitionTheReaderWouldRefuseIsNotWritten) {
