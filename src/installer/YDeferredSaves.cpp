@@ -51,13 +51,17 @@ bool YDeferredSaves::IsHeld() {
 
 void YDeferredSaves::StartWriting(std::unique_lock<std::mutex>& lock) {
     m_writing = true;
-    // The previous run has ended (it cleared the flag); its thread only has its return left.
-    std::unique_ptr<platform::SystemThread> finished = std::move(m_writer);
-    lock.unlock();
-    finished.reset();
-    std::unique_ptr<platform::SystemThread> writer = platform::SystemThread::CreateSuspended(&WriterEntry, this);
+    // The previous run has ended: it cleared the flag under the lock and takes the lock no more,
+    // so its thread only has its return left and joining it here cannot wait for this lock.
+    m_writer.reset();
+    // Made and kept under the lock, so that no other start comes between the new thread's end
+    // and its keeping here: a start from another thread would otherwise make a second writer,
+    // which the keeping of this one would then join while the lock is held.
+    std::unique_ptr<platform::SystemThread> writer =
+        platform::SystemThread::CreateSuspended(&WriterEntry, this);
     if (!writer) {
         // No thread to be had: the saves are written here and now.
+        lock.unlock();
         WriteAll();
         return;
     }
@@ -66,7 +70,6 @@ void YDeferredSaves::StartWriting(std::unique_lock<std::mutex>& lock) {
     // Off the processor of the thread that queued the saves, which goes on with its own work.
     writer->SetStartProcessorToLeave(platform::CurrentProcessor());
     writer->Resume();
-    lock.lock();
     m_writer = std::move(writer);
 }
 

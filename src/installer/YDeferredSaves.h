@@ -58,8 +58,9 @@ private:
         FailureReport onFailure;
     };
     void Queue(Save save);
-    // Starts the thread for the waiting saves; called with the lock held (which it gives up) when
-    // some wait and none is being written.
+    // Starts the thread for the waiting saves; called with the lock held when some wait and none
+    // is being written. The lock stays held unless no thread can be had and the saves are
+    // written on the caller's thread.
     void StartWriting(std::unique_lock<std::mutex>& lock);
     void WriteAll();
     static void WriterEntry(void* self);

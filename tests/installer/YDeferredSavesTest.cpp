@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -122,6 +123,49 @@ TEST(DeferredSaves, HeldSavesWaitForTheReleaseAndKeepTheirOrder) {
     }
     EXPECT_EQ(ReadWhole(other), "at the end");
     EXPECT_EQ(made.load(), 4);
+}
+
+// Saves handed over from several threads at once, while another thread keeps releasing as the
+// window's tick does, are each made once, one at a time, in the order each thread gave them; no
+// thread that starts a writer waits for one started beside it.
+TEST(DeferredSaves, SavesFromSeveralThreadsAreMadeOneAtATimeInTheirOrder) {
+    YTempFolder folder;
+    constexpr int kThreads = 4, kSaves = 300;
+    std::atomic<int> making{0}, overlaps{0};
+    std::mutex lock;
+    std::vector<std::vector<int>> made(kThreads);
+    {
+        YDeferredSaves saves;
+        const auto addAll = [&](int thread) {
+            const YString path = YString::FromCString((fs::path(folder.Path()) / "never").c_str());
+            for (int save = 0; save < kSaves; ++save)
+                // Each save fails at once, so that its writer ends while the next is being handed over.
+                saves.Add(path, [&, thread, save](YMemoryStream&) {
+                    if (making.fetch_add(1) != 0) ++overlaps;
+                    {
+                        std::lock_guard guard(lock);
+                        made[static_cast<size_t>(thread)].push_back(save);
+                    }
+                    making.fetch_sub(1);
+                    throw YException("Not written.", YErrorCode::General);
+                });
+        };
+        std::atomic<bool> adding{true};
+        std::thread releaser([&] {
+            while (adding.load()) saves.Release();
+        });
+        std::vector<std::thread> adders;
+        for (int thread = 0; thread < kThreads; ++thread) adders.emplace_back(addAll, thread);
+        for (std::thread& adder : adders) adder.join();
+        adding = false;
+        releaser.join();
+        saves.Await();
+    }
+    EXPECT_EQ(overlaps.load(), 0);
+    for (const std::vector<int>& saves : made) {
+        ASSERT_EQ(saves.size(), static_cast<size_t>(kSaves));
+        EXPECT_TRUE(std::is_sorted(saves.begin(), saves.end()));
+    }
 }
 
 } // namespace
