@@ -290,10 +290,17 @@ void YWin32WindowSystem::ActivateNativeWindow(YControl* window) {
     // activation may come between a click's press and its release (the press brings the window
     // forward, or a late focus notification does), and the release must still count as the click.
     if (pw::GetCapture() != data->nativeWindow) pw::ReleaseCapture();
-    pw::SetForegroundWindow(data->parentHandle ? data->parentHandle : data->nativeWindow);
     const bool pluginKeys = m_windows && m_windows->GetSettings().enablePluginKeyboardInput;
-    if (pluginKeys || !GetControlServices()->GetWindowState(window).embedded)
-        pw::SetFocus(data->nativeWindow);
+    const bool takesKeys = pluginKeys || !GetControlServices()->GetWindowState(window).embedded;
+    if (!takesKeys) {
+        // Brought forward only: the keys follow by the display's report.
+        pw::SetForegroundWindow(data->parentHandle ? data->parentHandle : data->nativeWindow);
+        return;
+    }
+    // The keys are given in a second step, which sends the focus messages itself.
+    const pw::FocusMove move;
+    pw::SetForegroundWindow(data->parentHandle ? data->parentHandle : data->nativeWindow);
+    pw::SetFocus(data->nativeWindow);
 }
 
 YControl* YWin32WindowSystem::GetForegroundWindowObject() {

@@ -89,6 +89,16 @@ Handle SetFocus(Handle window);
 Handle GetFocus();
 bool SetForegroundWindow(Handle window);
 Handle GetForegroundWindow();
+// Held while the program moves the focus in more than one step (a window brought forward, then
+// given the keys): the display's reports of the steps before the last are not taken. Taken, their
+// messages would be posted and arrive after those that the last step sends.
+class FocusMove {
+public:
+    FocusMove();
+    ~FocusMove();
+    FocusMove(const FocusMove&) = delete;
+    FocusMove& operator=(const FocusMove&) = delete;
+};
 Handle SetCapture(Handle window);
 bool ReleaseCapture();
 Handle GetCapture();

@@ -67,6 +67,18 @@ bool SetForegroundWindow(Handle window) {
     return true;
 }
 
+FocusMove::FocusMove() {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    ++core.focusRequestsUnderway;
+}
+
+FocusMove::~FocusMove() {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    --core.focusRequestsUnderway;
+}
+
 Handle GetForegroundWindow() {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
