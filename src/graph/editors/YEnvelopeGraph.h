@@ -132,6 +132,9 @@ struct YEnvelopePaintCache {
         bool operator==(const HandlesKey&) const = default;
     };
     YEnvelope copy;
+    // The envelope's change stamp as the first step read it: a change since, made through the
+    // envelope's operations, makes a preparation begun then stale.
+    int32_t beginStamp = 0;
     std::vector<YEnvelopeLayerShape> handles;
     HandlesKey handlesKey;
     std::vector<double> samples;

@@ -202,13 +202,13 @@ bool YEnvelopeGraph::BeginsAlike(YGraphEditor& editor, YDrawer& drawer) {
     const YEnvelopePaintCache& then = *m_paintCache;
     if (now.begun != then.begun) return false;
     if (!now.begun) return true;
-    return now.color == then.color && now.line == then.line && now.clip == then.clip &&
-           now.pointsClip == then.pointsClip && now.left == then.left && now.top == then.top &&
-           now.right == then.right && now.bottom == then.bottom && now.plotRight == then.plotRight &&
-           now.firstX == then.firstX && now.lastX == then.lastX && now.pen.color == then.pen.color &&
-           now.pen.width == then.pen.width && now.pen.mode == then.pen.mode && now.barHalf == then.barHalf &&
-           now.endHalf == then.endHalf && now.minHalf == then.minHalf && now.radius == then.radius &&
-           now.handleRadius == then.handleRadius;
+    return now.beginStamp != 0 && now.beginStamp == then.beginStamp && now.color == then.color &&
+           now.line == then.line && now.clip == then.clip && now.pointsClip == then.pointsClip &&
+           now.left == then.left && now.top == then.top && now.right == then.right &&
+           now.bottom == then.bottom && now.plotRight == then.plotRight && now.firstX == then.firstX &&
+           now.lastX == then.lastX && now.pen.color == then.pen.color && now.pen.width == then.pen.width &&
+           now.pen.mode == then.pen.mode && now.barHalf == then.barHalf && now.endHalf == then.endHalf &&
+           now.minHalf == then.minHalf && now.radius == then.radius && now.handleRadius == then.handleRadius;
 }
 
 void YEnvelopeGraph::BeginInto(YGraphEditor& editor, YDrawer& drawer, YEnvelopePaintCache& cache) {
@@ -224,6 +224,7 @@ void YEnvelopeGraph::BeginInto(YGraphEditor& editor, YDrawer& drawer, YEnvelopeP
     const int32_t right = std::min(plot.right, clip.right), bottom = std::min(plot.bottom, clip.bottom);
     if (right < left) return;
     cache.begun = true;
+    cache.beginStamp = m_envelope->changeStamp;
     cache.color = GetColor(editor, drawer);
     cache.line = WithAlpha(cache.color, ((cache.color.alpha + 1) * 200) >> 8);
     cache.clip = clip;

@@ -112,9 +112,13 @@ public:
 
     // --- Painting ---
     // Starts the graphs' preparation on a paint helper before the element paints (see
-    // StartPreparationAhead), then paints the element.
+    // StartPreparationAhead), unless the pass's notice started it, then paints the element.
     bool PaintElement(YDrawer& drawer, uint8_t state) override;
     void PaintContent(YDrawer& drawer) override;
+    // Starts the graphs' preparation as the window's pass begins, before the window's background
+    // and the element paint; what the pass leaves unused is finished and dropped as it ends.
+    void OnPaintComing(YDrawer& drawer) override;
+    void OnPaintPassEnded() override;
     void DrawHoverLabel(YDrawer& drawer, const YString& text, YColor color, YPoint position);
     void DrawTextBox(YDrawer& drawer, const YRect& box, const YString& text, YColor textColor, YColor boxColor);
     void DrawSelectionRectangle(YDrawer& drawer, YRect rect, uint32_t colorValue);

@@ -322,7 +322,7 @@ bool YGraphEditor::PaintElement(YDrawer& drawer, uint8_t state) {
     // The element paints pixels only; the preparation works out geometry from the graphs, which
     // the element does not touch, so the helper works it out meanwhile instead of beside the axes
     // alone, where the painting thread used to wait for it.
-    StartPreparationAhead(drawer);
+    if (!m_preparationAhead) StartPreparationAhead(drawer);
     bool goOn = false;
     try {
         goOn = YControl::PaintElement(drawer, state);
@@ -333,6 +333,15 @@ bool YGraphEditor::PaintElement(YDrawer& drawer, uint8_t state) {
     if (!goOn) m_preparationAhead.reset();
     return goOn;
 }
+
+void YGraphEditor::OnPaintComing(YDrawer& drawer) {
+    // The window's background does not touch the graphs either: started here, the preparation runs
+    // beside the background and the element. Whatever may change between here and the content's
+    // paint is checked there (TakePreparationAhead).
+    StartPreparationAhead(drawer);
+}
+
+void YGraphEditor::OnPaintPassEnded() { m_preparationAhead.reset(); }
 
 void YGraphEditor::StartPreparationAhead(YDrawer& drawer) {
     m_preparationAhead.reset();
@@ -367,6 +376,7 @@ void YGraphEditor::PaintContent(YDrawer& drawer) {
     // Thousands of points are walked and their shapes made on every call, and the paint fires the
     // before-paint event: once per pass, not once per band.
     PaintWindowInOneBand();
+    AskForPaintNotices();
     // Whatever way the paint goes on, a preparation started ahead is over before it returns.
     std::unique_ptr<softdraw::YStartedPart> ahead = std::move(m_preparationAhead);
     LayOutIfResized();

@@ -170,6 +170,7 @@ void YControl::ForgetInWindow(YControl* control) {
             if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->SetMouseCapture(this, false);
     }
     EraseValue(m_messageHooks, control);
+    EraseValue(m_paintNotices, control);
 }
 
 YControl* YControl::FindChild(const YString& name) const {

@@ -318,6 +318,12 @@ public:
     virtual uint8_t GetPaintState() const;
     virtual bool PaintElement(YDrawer& drawer, uint8_t state);
     virtual void PaintContent(YDrawer& drawer);
+    // For a control that asked for it (AskForPaintNotices): its window's paint pass is to paint it,
+    // before the pass paints anything. `drawer` is set up as for its paint, clipped to what the pass
+    // means to paint of it; the paint itself may yet differ. Nothing by default.
+    virtual void OnPaintComing(YDrawer& /*drawer*/) {}
+    // The pass told of by OnPaintComing is over, painted or not. Nothing by default.
+    virtual void OnPaintPassEnded() {}
     virtual void Invalidate();
     virtual void Actualise() { Invalidate(); }
     virtual bool HasBuiltInHelp() const { return false; }
@@ -672,6 +678,8 @@ private:
     YControl* m_capture = nullptr;
     YControl* m_pressed = nullptr;
     std::vector<YControl*> m_messageHooks;
+    // The controls that asked for paint notices (AskForPaintNotices).
+    std::vector<YControl*> m_paintNotices;
     YRect m_dirty;
     bool m_fullRepaint = false;
     // Set by a control that asks to paint once per pass: the window paints in one band.
@@ -723,6 +731,14 @@ public:
     // For a control whose paint walks much data on every call: its window paints in one band from
     // here on, so that the control paints once per pass instead of once per band.
     void PaintWindowInOneBand() { (m_window ? m_window : this)->m_paintsInOneBand = true; }
+    // For a control with work to start before it paints: its window tells it of every later pass
+    // that is to paint it (OnPaintComing, OnPaintPassEnded), while it stays in that window.
+    void AskForPaintNotices();
+    // On a window, before its pass paints `whole` (window coordinates) and the dirty rectangles:
+    // OnPaintComing for each control that asked for paint notices and that the pass is to paint.
+    void NoticePaintComing(YWindowPainter& painter, const YRect& whole);
+    // On a window, as its pass ends: OnPaintPassEnded for each control that asked for the notices.
+    void NoticePaintPassEnded() noexcept;
 
 private:
     // A large control's paint held back over one child's area until that part of the walk.

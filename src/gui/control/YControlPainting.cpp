@@ -101,6 +101,19 @@ public:
 private:
     YWindowPainter& m_painter;
 };
+
+// Tells the controls that asked for paint notices that the window's pass is over, also by an
+// exception.
+class PassEndScope {
+public:
+    explicit PassEndScope(YControl& window) : m_window(window) {}
+    ~PassEndScope() { m_window.NoticePaintPassEnded(); }
+    PassEndScope(const PassEndScope&) = delete;
+    PassEndScope& operator=(const PassEndScope&) = delete;
+
+private:
+    YControl& m_window;
+};
 } // namespace
 
 void YControl::InvalidateRect(const YRect& rect) {
@@ -683,10 +696,12 @@ bool YControl::PerformPaintDispatch(YControl* window, const YPaintBands* bands) 
     DispatchScope scope(painter);
     // Every painted control asks for its style several times.
     const YStylePass styles(*window);
+    const PassEndScope ended(*window);
     // Bands only where there are two of them: a band costs a walk of the tree.
     const bool banded =
         bands && painter.DrawsInSoftware() && bands->rows > 0 && bands->bottom - bands->top >= bands->rows;
     try {
+        if (!window->m_paintNotices.empty()) window->NoticePaintComing(painter, whole);
         if (banded)
             window->DispatchInBands(painter, whole, *bands);
         else
@@ -697,6 +712,50 @@ bool YControl::PerformPaintDispatch(YControl* window, const YPaintBands* bands) 
                 JoinText({YString("YControl::PerformPaintDispatch: "), e.GetMessage()}));
     }
     return banded;
+}
+
+void YControl::AskForPaintNotices() {
+    YControl* window = m_window ? m_window : this;
+    if (window == this) return;
+    auto& notices = window->m_paintNotices;
+    if (std::find(notices.begin(), notices.end(), this) == notices.end()) notices.push_back(this);
+}
+
+void YControl::NoticePaintComing(YWindowPainter& painter, const YRect& whole) {
+    std::vector<const YControl*> chain;
+    for (YControl* control : std::vector<YControl*>(m_paintNotices)) {
+        if (control->m_window != this || !control->IsShownInTree()) continue;
+        // What the walk will paint of it, worked out as the walk does from the window down: what
+        // the parent paints in the control's bounds, and its own dirty rectangle in view.
+        chain.clear();
+        const YControl* c = control;
+        for (; c && c != this; c = c->m_parent) chain.push_back(c);
+        if (!c) continue;
+        chain.push_back(this);
+        YRect paint = whole;
+        YRect visible;
+        YPoint origin;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const YControl& step = **it;
+            origin = step.GetPositionInWindow();
+            YRect bounds = step.GetClientRect();
+            bounds.Offset(origin.x, origin.y);
+            visible = step.IsTopLevel() ? bounds : Intersect(bounds, visible);
+            paint = Intersect(paint, bounds);
+            if (step.m_paintDirtyFlag) {
+                YRect own = step.m_paintDirty;
+                own.Offset(origin.x, origin.y);
+                paint = Union(paint, Intersect(own, visible));
+            }
+        }
+        if (paint.IsEmpty()) continue;
+        paint.Offset(-origin.x, -origin.y);
+        painter.NoticePaintComing(*control, paint, origin);
+    }
+}
+
+void YControl::NoticePaintPassEnded() noexcept {
+    for (YControl* control : std::vector<YControl*>(m_paintNotices)) control->OnPaintPassEnded();
 }
 
 void YControl::PaintNow() {

@@ -270,6 +270,20 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect, YP
     if (IsPainted(control)) control.PaintParts(drawer, state, rect);
 }
 
+void YDirectWindowPainter::NoticePaintComing(YControl& control, const YRect& rect, YPoint origin) {
+    if (rect.IsEmpty() || !IsPainted(control)) return;
+    YDrawer* windowDrawer = PassWindowDrawerOf(control);
+    if (!windowDrawer) return;
+    const uint8_t state = control.GetPaintState();
+    YOffsetDrawer drawer(windowDrawer, origin, control.GetSize(), 0, &control, state,
+                         PassDrawerStyleOf(control));
+    YRect clip = rect;
+    clip.Offset(origin.x, origin.y);
+    // The paints that follow set their own clips.
+    windowDrawer->SetClipRectangle(clip);
+    control.OnPaintComing(drawer);
+}
+
 std::unique_ptr<YDrawer> YDirectWindowPainter::CreateDrawer(YControl& control) {
     // A window drawn in software measures as its controls paint, through the software drawer.
     if (PaintsBlackBackground())

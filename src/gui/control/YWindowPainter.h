@@ -62,6 +62,9 @@ public:
     // PaintControl in one band of a window painted in bands: only the rows from top to bottom
     // (window coordinates) of what the control paints of the rectangle.
     virtual void PaintControlRows(YControl& control, const YRect& rect, YPoint origin, int32_t top, int32_t bottom);
+    // Before the pass paints anything: tells the control (OnPaintComing) through a drawer set up as
+    // PaintControl sets it up for the rectangle (control coordinates). Nothing by default.
+    virtual void NoticePaintComing(YControl& /*control*/, const YRect& /*rect*/, YPoint /*origin*/) {}
     // A drawer for measuring outside painting, owned by the caller.
     virtual std::unique_ptr<YDrawer> CreateDrawer(YControl& control) = 0;
     virtual void DropControlBuffer(YControl& /*control*/) {}
@@ -109,6 +112,7 @@ public:
     // In software the control paints as in one go, into a bitmap that takes only the band's rows.
     void PaintControlRows(YControl& control, const YRect& rect, YPoint origin, int32_t top, int32_t bottom) override;
     std::unique_ptr<YDrawer> CreateDrawer(YControl& control) override;
+    void NoticePaintComing(YControl& control, const YRect& rect, YPoint origin) override;
     void BeginDispatch(const YRect& area) override;
     void EndDispatch() override;
 

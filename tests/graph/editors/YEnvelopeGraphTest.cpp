@@ -7,6 +7,7 @@
 
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YGraphEditor.h"
+#include "core/YLockGuard.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/PaintHelpers.h"
@@ -17,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <random>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -975,4 +978,86 @@ TEST_F(EnvelopeGraphFixture, BandsOfRowsDrawAPreparationStartedAheadOnlyWhileItH
         EXPECT_TRUE(same(*paint(whole, whole), *plainWhole)) << round;
         EXPECT_TRUE(same(*paint(whole, part), *plainPart)) << round;
     }
+}
+
+namespace {
+// The envelope's lock, counting the shared takes: the preparation's copy of the points is one.
+class CountingEnvelopeLock final : public YLock {
+public:
+    bool Lock(bool /*wait*/, int32_t mode, int32_t /*reserved*/) override {
+        if (mode == kEnvelopeShared) {
+            m_mutex.lock_shared();
+            shared.fetch_add(1);
+        } else {
+            m_mutex.lock();
+        }
+        return true;
+    }
+    void Unlock(int32_t mode) override {
+        if (mode == kEnvelopeShared)
+            m_mutex.unlock_shared();
+        else
+            m_mutex.unlock();
+    }
+    std::atomic<int32_t> shared{0};
+
+private:
+    std::shared_mutex m_mutex;
+};
+} // namespace
+
+// The window's notice starts the preparation before anything of its pass paints, and a control
+// painted before the editor may change the envelope meanwhile: the content's paint then draws the
+// envelope as it is, not the copy the helper took at the notice.
+TEST_F(EnvelopeGraphFixture, BandsOfRowsDrawTheEnvelopeAsItIsWhenItChangesAfterThePaintNotice) {
+    constexpr int32_t kWidth = 400, kHeight = 300;
+    CountingEnvelopeLock lock;
+    e.lock = &lock;
+    const auto wave = [&] {
+        e.Clear();
+        for (int32_t i = 0; i < 500; ++i)
+            e.AppendPoint(new YEnvelopePoint(i / 499.0, 0.5 + 0.4 * std::sin(i * 0.03), 0.0));
+        e.Validate();
+    };
+    const auto change = [&] {
+        YLockGuard guard(e.lock, true, kEnvelopeExclusive);
+        e.ResetToLine(0.2, 0.8);
+    };
+    const YRect whole{0, 0, kWidth - 1, kHeight - 1};
+    // The pass as the window runs it: the notice, whatever paints before the editor, the editor.
+    const auto paint = [&](bool notice, const std::function<void()>& before) {
+        auto pixels = std::make_unique<YBitmap>(kWidth, kHeight);
+        pixels->Fill(YColor::FromArgb(0xFF101010u));
+        OneGoDrawer target(pixels.get());
+        YOffsetDrawer drawer(&target, {0, 0}, {kWidth, kHeight}, 0, editor, 0, nullptr);
+        drawer.SetClipRectangle(whole);
+        if (notice) {
+            const int32_t copies = lock.shared.load();
+            editor->OnPaintComing(drawer);
+            // A helper that takes the work copies the points before the change.
+            if (softdraw::YPaintHelpers::Get())
+                for (int32_t i = 0; i < 2000 && lock.shared.load() == copies; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        before();
+        editor->PaintElement(drawer, 0);
+        editor->PaintContent(drawer);
+        editor->OnPaintPassEnded();
+        return pixels;
+    };
+    const auto same = [&](const YBitmap& a, const YBitmap& b) {
+        return std::memcmp(a.GetPixels(), b.GetPixels(), size_t{kWidth} * kHeight * sizeof(YColor)) == 0;
+    };
+    wave();
+    editor->UpdateLayout();
+    const auto plainWave = paint(false, [] {});
+    change();
+    const auto plainLine = paint(false, [] {});
+    ASSERT_FALSE(same(*plainWave, *plainLine));
+    for (int round = 0; round < 3; ++round) {
+        wave();
+        EXPECT_TRUE(same(*paint(true, [] {}), *plainWave)) << round;
+        EXPECT_TRUE(same(*paint(true, change), *plainLine)) << round;
+    }
+    e.lock = nullptr;
 }
