@@ -20,10 +20,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <shared_mutex>
 #include <thread>
@@ -987,7 +989,11 @@ public:
     bool Lock(bool /*wait*/, int32_t mode, int32_t /*reserved*/) override {
         if (mode == kEnvelopeShared) {
             m_mutex.lock_shared();
-            shared.fetch_add(1);
+            {
+                std::lock_guard guard(m_countLock);
+                ++m_shared;
+            }
+            m_counted.notify_all();
         } else {
             m_mutex.lock();
         }
@@ -999,10 +1005,21 @@ public:
         else
             m_mutex.unlock();
     }
-    std::atomic<int32_t> shared{0};
+    int32_t SharedTakes() {
+        std::lock_guard guard(m_countLock);
+        return m_shared;
+    }
+    // Until the lock has been taken shared more than `count` times, or the time is up.
+    void AwaitSharedTakesAbove(int32_t count, std::chrono::milliseconds limit) {
+        std::unique_lock guard(m_countLock);
+        m_counted.wait_for(guard, limit, [&] { return m_shared > count; });
+    }
 
 private:
     std::shared_mutex m_mutex;
+    std::mutex m_countLock;
+    std::condition_variable m_counted;
+    int32_t m_shared = 0;
 };
 } // namespace
 
@@ -1032,12 +1049,10 @@ TEST_F(EnvelopeGraphFixture, BandsOfRowsDrawTheEnvelopeAsItIsWhenItChangesAfterT
         YOffsetDrawer drawer(&target, {0, 0}, {kWidth, kHeight}, 0, editor, 0, nullptr);
         drawer.SetClipRectangle(whole);
         if (notice) {
-            const int32_t copies = lock.shared.load();
+            const int32_t copies = lock.SharedTakes();
             editor->OnPaintComing(drawer);
             // A helper that takes the work copies the points before the change.
-            if (softdraw::YPaintHelpers::Get())
-                for (int32_t i = 0; i < 2000 && lock.shared.load() == copies; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (softdraw::YPaintHelpers::Get()) lock.AwaitSharedTakesAbove(copies, std::chrono::seconds(2));
         }
         before();
         editor->PaintElement(drawer, 0);
