@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,18 @@ YString Text(const std::string& utf8) {
     return DecodeUTF8(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int64_t>(utf8.size()));
 }
 
+// The body goes into a block that starts on a page, as the package downloads receive it. A
+// vector's storage starts 16 bytes past a page, where the kernel's copy out of the page cache runs
+// at a third of its speed.
+struct PageBlock {
+    static constexpr std::align_val_t kAlignment{4096};
+    uint8_t* data = static_cast<uint8_t*>(::operator new[](static_cast<std::size_t>(kPiece), kAlignment));
+    PageBlock() = default;
+    PageBlock(const PageBlock&) = delete;
+    PageBlock& operator=(const PageBlock&) = delete;
+    ~PageBlock() { ::operator delete[](data, kAlignment); }
+};
+
 // The tool mode "fetch URL": reads the body in 1 MiB pieces and drops it; fails unless the whole
 // file came.
 const bool kFetchTool = AddToolMode("fetch", [](const std::vector<std::string>& arguments) {
@@ -54,10 +67,10 @@ const bool kFetchTool = AddToolMode("fetch", [](const std::vector<std::string>& 
         YHTTPStream http;
         http.Open(Text(arguments[0]));
         if (!http.SendRequest(5)) return 1;
-        std::vector<uint8_t> buffer(static_cast<std::size_t>(kPiece));
+        PageBlock buffer;
         int64_t total = 0;
         for (;;) {
-            const int64_t read = http.Read(buffer.data(), kPiece);
+            const int64_t read = http.Read(buffer.data, kPiece);
             if (read < 1) break;
             total += read;
             if (read < kPiece) break;

@@ -46,11 +46,11 @@ private:
 } // namespace
 
 void YDelivery::AlignedFree::operator()(uint8_t* block) const {
-    ::operator delete[](block, std::align_val_t(32));
+    ::operator delete[](block, std::align_val_t(kReceiveAlignment));
 }
 
 YDelivery::YDelivery()
-    : m_receiveBuffer(static_cast<uint8_t*>(::operator new[](kBlockSize, std::align_val_t(32)))) {
+    : m_receiveBuffer(static_cast<uint8_t*>(::operator new[](kBlockSize, std::align_val_t(kReceiveAlignment)))) {
     // The user's own folders, also in the elevated program; tests and the offline start-up
     // point them elsewhere.
     try {

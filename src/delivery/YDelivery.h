@@ -209,7 +209,10 @@ private:
     YString m_secondServerBase;
     YString m_localSourceFolder;
     std::atomic<YDeliveryItem*> m_currentItem{nullptr};
-    // One block, 32-byte aligned, allocated once and reused by every download.
+    // One block, allocated once and reused by every download. It starts on a page: the kernel
+    // copies a body out of whole pages, and into a block that starts a few bytes past a page
+    // boundary that copy runs at a third of its speed.
+    static constexpr std::size_t kReceiveAlignment = 4096;
     struct AlignedFree {
         void operator()(uint8_t* block) const;
     };
