@@ -200,6 +200,25 @@ def yimg(img, kind):
     return head + struct.pack("<I", len(jpeg.getvalue())) + jpeg.getvalue() + zlib.compress(a.tobytes())
 
 
+def local_palette_gif(img):
+    """A GIF whose picture brings its own colour table, the global one holding other colours."""
+    out = io.BytesIO()
+    img.save(out, "GIF", interlace=False)
+    data = bytearray(out.getvalue())
+    bits = data[10] & 7
+    table_end = 13 + 3 * (2 << bits)
+    table = bytes(data[13:table_end])
+    data[13:table_end] = bytes(255 - v for v in table)
+    at = table_end
+    while data[at] == 0x21:
+        at += 2
+        while data[at]:
+            at += data[at] + 1
+        at += 1
+    data[at + 9] |= 0x80 | bits
+    return bytes(data[:at + 10] + table + data[at + 10:])
+
+
 def rgba_of(path):
     img = Image.open(path)
     img.load()
@@ -266,6 +285,8 @@ def corpus(folder):
     write("palette_tiled.tif", tiled_tiff(picture("P", size, 41)))
     save("transparent.gif", picture("P", size, 25), transparency=5)
     save("interlaced.gif", picture("P", (40, 30), 26), interlace=True)
+    save("plain.gif", picture("P", (300, 200), 47), interlace=False)
+    write("local_palette.gif", local_palette_gif(picture("P", size, 48)))
     with open(os.path.join(folder, "manifest.txt"), "w") as manifest:
         for name in files:
             img = rgba_of(os.path.join(folder, name))
@@ -273,6 +294,10 @@ def corpus(folder):
             with open(os.path.join(folder, reference), "wb") as f:
                 f.write(img.tobytes())
             manifest.write("%s %d %d %s\n" % (name, img.size[0], img.size[1], reference))
+        # Several frames, of which the readers take the first: cut in a later frame the file still
+        # loads, so it stays out of the manifest that the cut-file tests read.
+        picture("P", size, 44).save(os.path.join(folder, "frames.gif"), save_all=True, duration=50,
+                                    append_images=[picture("P", size, 45 + i) for i in range(2)])
         # Grey and alpha in separate planes, which the library does not read: the picture it was
         # made of is the reference.
         img = picture("LA", size, 36)
