@@ -1,5 +1,6 @@
 #include "audio/AudioTestSupport.h"
 #include "audio/buffer/YSampleBuffer.h"
+#include "audio/files/YFLACStreamCheck.h"
 #include "system/streams/YFileStream.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,73 @@ TEST(FLACWriter, EncoderRefusalsNameLibFLACsStatus) {
     loud.GetChannel(0)[5000] = 1.5F;
     const std::string message = MessageOf([&] { loud.SaveFLAC(stream); });
     EXPECT_EQ(message.rfind("Error encoding FLAC stream.FLAC__STREAM_ENCODER_", 0), 0u) << message;
+}
+
+// The writer decodes what it writes on a second thread and compares it with the codes it encoded. A
+// stream of noise (hardly compressible, so several of the check's chunks are in flight at once) is
+// handed over in uneven pieces: intact it passes; each kind of damage must be caught, a wrong sample
+// at the frame that holds it, since that decides whether encoding or finishing reports it.
+TEST(FLACWriter, TheCheckBesideTheEncoderCatchesStreamsThatDoNotDecodeToTheInput) {
+    constexpr int32_t kFrames = 200000;
+    std::vector<int16_t> codes(static_cast<size_t>(kFrames) * 2);
+    uint32_t seed = 777;
+    for (int16_t& code : codes) code = static_cast<int16_t>((seed = seed * 1664525U + 1013904223U) >> 16);
+    YTempFolder folder;
+    std::vector<uint8_t> raw(codes.size() * 2);
+    std::memcpy(raw.data(), codes.data(), raw.size());
+    WriteBytes(folder / "noise.raw", raw);
+    int status = 0;
+    RunCommand("flac -s -f -8 --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 "
+               "--sample-rate=44100 -o '" +
+                   (folder / "noise.flac") + "' '" + (folder / "noise.raw") + "' 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    const std::vector<uint8_t> good = ReadBytes(folder / "noise.flac");
+    // More than the check's chunks in flight hold, so that the writer waits for the decoder.
+    ASSERT_GT(good.size(), size_t{640} << 10);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t changedFrame;
+        FLAC__StreamEncoderState state;
+    };
+    std::vector<uint8_t> damaged = good;
+    for (size_t i = good.size() / 2; i < good.size() / 2 + 8; ++i) damaged[i] ^= 0x5A;
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 3 / 5));
+    const std::vector<Case> cases = {
+        {"intact", good, -1, FLAC__STREAM_ENCODER_OK},
+        {"one sample differs", good, 10000, FLAC__STREAM_ENCODER_VERIFY_MISMATCH_IN_AUDIO_DATA},
+        {"damaged frame", damaged, -1, FLAC__STREAM_ENCODER_VERIFY_DECODER_ERROR},
+        {"cut short", cut, -1, FLAC__STREAM_ENCODER_VERIFY_DECODER_ERROR},
+    };
+    const auto codesWith = [&](int32_t changedFrame) {
+        return [&codes, changedFrame](int32_t channel, int64_t first, uint32_t count, FLAC__int32* out) {
+            for (uint32_t i = 0; i < count; ++i) {
+                const int64_t frame = first + i;
+                out[i] = codes[static_cast<size_t>(frame * 2 + channel)] + (frame == changedFrame);
+            }
+        };
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YFLACStreamCheck check(2, kFrames, codesWith(c.changedFrame));
+        ASSERT_TRUE(check.Start());
+        for (size_t at = 0, piece = 1; at < c.bytes.size(); at += piece, piece = piece * 7 % 40009 + 1)
+            check.Add(c.bytes.data() + at, std::min(piece, c.bytes.size() - at));
+        EXPECT_EQ(check.Finish(kFrames), c.state);
+        // At level 8 the frames hold 4096 samples each: the one with sample 10000 starts at 8192.
+        if (c.changedFrame >= 0) {
+            EXPECT_EQ(check.GetFailurePosition(), 8192);
+        }
+        if (c.state != FLAC__STREAM_ENCODER_OK) {
+            EXPECT_EQ(check.GetFailurePosition() % 4096, 0);
+        }
+    }
+    // A check left halfway, as an encoding that fails leaves it, stops its thread on the way out.
+    YFLACStreamCheck left(2, kFrames, codesWith(-1));
+    ASSERT_TRUE(left.Start());
+    left.Add(good.data(), good.size() / 2);
 }
 
 class FLACDecoding : public testing::Test {
