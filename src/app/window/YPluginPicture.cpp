@@ -102,6 +102,8 @@ namespace {
 constexpr int32_t kReaderNiceValue = 10;
 // The window's processor and one for each reader.
 constexpr int32_t kProcessorsForTwoReaders = 3;
+// The window's processor and three readers: the second and the third both read from the end.
+constexpr int32_t kProcessorsForThreeReaders = 4;
 
 } // namespace
 
@@ -121,9 +123,15 @@ YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> names, FileOfNam
         windowProcessor);
     // The files cost the system more than the reader's own work: a reader alone has read only some
     // of them when the window takes the first, and the window reads the rest itself. A second one,
-    // where a processor is free for it, reads them from the list's end meanwhile.
-    if (m_slots.size() > ChoiceRoom() && platform::UsableProcessorCount() >= kProcessorsForTwoReaders)
-        m_backThread = std::make_unique<platform::OffProcessorThread>([this] { ReadFromEnd(); }, windowProcessor);
+    // where a processor is free for it, reads them from the list's end meanwhile, and a third one
+    // beside it where one more is free: the files' system calls cost about the same on each
+    // processor, so each reader takes its share off the time the window waits for the last file.
+    if (m_slots.size() <= ChoiceRoom()) return;
+    const int32_t processors = platform::UsableProcessorCount();
+    if (processors >= kProcessorsForTwoReaders)
+        m_backThreads[0] = std::make_unique<platform::OffProcessorThread>([this] { ReadFromEnd(); }, windowProcessor);
+    if (processors >= kProcessorsForThreeReaders)
+        m_backThreads[1] = std::make_unique<platform::OffProcessorThread>([this] { ReadFromEnd(); }, windowProcessor);
 }
 
 YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor)
@@ -134,9 +142,9 @@ YPluginPictureLoader::~YPluginPictureLoader() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stop = true;
     }
-    // The second reader may still wait for the first one's choice.
+    // The readers from the end may still wait for the first one's choice.
     m_changed.notify_all();
-    m_backThread.reset();
+    for (auto& thread : m_backThreads) thread.reset();
     m_thread.reset();
 }
 

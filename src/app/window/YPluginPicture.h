@@ -53,12 +53,12 @@ private:
 // the window's priority when it has to share it) while the start-up loads its lists and the window
 // builds its tiles, in the list's order, then decodes the first few of them, the ones at the top
 // of the list that the first frame shows. Where a processor is free for it, a second thread reads
-// the files from the list's end until the two meet, and then decodes beside the first; it leaves
-// the first files to the first thread until that has chosen those it decodes ahead. The window
-// takes each file's bytes when it builds the tile and decides as before what an unreadable file
-// means; when the threads are behind, the window reads the files still to come itself, from the
-// list's end (it only waits while the first thread reads its first pictures, those it decodes
-// ahead, or a file a thread is reading).
+// the files from the list's end until the two meet (a third one beside it where one more is free),
+// and then decodes beside the first; it leaves the first files to the first thread until that has
+// chosen those it decodes ahead. The window takes each file's bytes when it builds the tile and
+// decides as before what an unreadable file means; when the threads are behind, the window reads
+// the files still to come itself, from the list's end (it only waits while the first thread reads
+// its first pictures, those it decodes ahead, or a file a thread is reading).
 // A picture's first paint takes pixels the thread has decoded and decodes itself any the thread
 // has not begun. Each picture decoded ahead gets its copy reduced to the size it is shown at (its
 // size over the divisor, at the window's usual scale), so that its first paint blends that copy
@@ -128,8 +128,9 @@ private:
     // The thread's reading: the slots from the first on, until it meets those the window reads;
     // the end of the slots it read.
     size_t Read();
-    // The second thread's reading: the slots from the last on, until it meets those read from the
-    // front; then it decodes ahead beside the first thread.
+    // The reading of the threads from the end (each claims its slot under the lock): the slots
+    // from the last on, until they meet those read from the front; then each decodes ahead beside
+    // the first thread.
     void ReadFromEnd();
     // The first slots, among which the first thread chooses as a rule (unless most of them are
     // unreadable): the second thread reads none of them before the choice is made.
@@ -145,8 +146,8 @@ private:
     std::vector<Slot> m_slots;
     std::vector<YString> m_names;
     FileOfName m_fileOf;
-    // The slots nobody has begun to read: the first thread reads from the front, the second one
-    // and a window that would wait for them from the end (under the lock).
+    // The slots nobody has begun to read: the first thread reads from the front, the others and a
+    // window that would wait for them from the end (under the lock).
     size_t m_unclaimedBegin = 0;
     size_t m_unclaimedEnd;
     // The first thread has chosen the pictures it decodes ahead: a window that catches up with it
@@ -166,7 +167,7 @@ private:
     bool m_painting = false;
     // Last: they start as soon as they are made.
     std::unique_ptr<platform::OffProcessorThread> m_thread;
-    std::unique_ptr<platform::OffProcessorThread> m_backThread; // may be null
+    std::unique_ptr<platform::OffProcessorThread> m_backThreads[2]; // either may be null
 };
 
 // A tile's picture control: a static text showing the plug-in's picture, whose pixels it decodes

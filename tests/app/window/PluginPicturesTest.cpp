@@ -15,6 +15,9 @@
 #include <thread>
 #include <chrono>
 
+#include <pthread.h>
+#include <sched.h>
+
 using namespace mainwindowtest;
 namespace fs = std::filesystem;
 
@@ -560,6 +563,72 @@ TEST_F(PluginPictures, OnceAPaintHasTakenAPictureOnlyPicturesInViewAreDecodedAhe
         EXPECT_EQ(std::memcmp(bitmap.GetPixels(), reference.GetPixels(), size_t(reference.GetWidth()) * 20 * 4), 0);
         if (i != 0 && i != 15) {
             EXPECT_FALSE(YReducedCopy::Find(bitmap, YSize{reference.GetWidth() / 2, 10}));
+        }
+    }
+}
+
+namespace {
+
+// Keeps the calling thread on its first `count` allowed processors while it lives (Applied is
+// false when there are not that many).
+class FirstProcessorsScope {
+public:
+    explicit FirstProcessorsScope(int count) {
+        if (pthread_getaffinity_np(pthread_self(), sizeof(m_saved), &m_saved) != 0 || CPU_COUNT(&m_saved) < count) return;
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &first);
+                ++taken;
+            }
+        m_applied = pthread_setaffinity_np(pthread_self(), sizeof(first), &first) == 0;
+    }
+    ~FirstProcessorsScope() {
+        if (m_applied) pthread_setaffinity_np(pthread_self(), sizeof(m_saved), &m_saved);
+    }
+    FirstProcessorsScope(const FirstProcessorsScope&) = delete;
+    FirstProcessorsScope& operator=(const FirstProcessorsScope&) = delete;
+    bool Applied() const { return m_applied; }
+
+private:
+    cpu_set_t m_saved{};
+    bool m_applied = false;
+};
+
+} // namespace
+
+// The loader reads with as many threads as the processors allow it (one to three): each slot gets
+// its own file's bytes however many read from the end, the first readable ones are chosen to be
+// decoded ahead, and a loader that goes at once, while its readers from the end still wait for
+// that choice, goes without waiting for the list.
+TEST_F(PluginPictures, EachSlotGetsItsOwnFileWithOneToFourProcessors) {
+    YTempFolder folder("kw-picture-readers");
+    constexpr size_t kCount = 150;
+    const auto unreadable = [](size_t i) { return i == 5 || i == 90 || i == 149; };
+    std::vector<YString> files;
+    for (size_t i = 0; i < kCount; ++i) {
+        const std::string path = folder / ("p" + std::to_string(i) + ".png");
+        // Each picture's width names its slot.
+        std::ofstream(path, std::ios::binary)
+            << (unreadable(i) ? std::string("not a picture") : kwtest::DemoPicturePng(20 + int(i), 4, 0x102030));
+        files.push_back(YString::FromCString(path.c_str()));
+    }
+    for (int processors = 1; processors <= 4; ++processors) {
+        const FirstProcessorsScope scope(processors);
+        if (!scope.Applied()) continue;
+        SCOPED_TRACE(testing::Message() << processors << " processors");
+        std::make_shared<YPluginPictureLoader>(files, 16, 2).reset();
+        auto loader = std::make_shared<YPluginPictureLoader>(files, 16, 2);
+        size_t readable = 0;
+        for (size_t i = 0; i < kCount; ++i) {
+            bool decodedAhead = false;
+            YPluginPictureBitmap bitmap;
+            ASSERT_EQ(bitmap.Prepare(loader->TakeData(i, decodedAhead)), !unreadable(i)) << i;
+            EXPECT_EQ(decodedAhead, !unreadable(i) && readable < 16) << i;
+            if (unreadable(i)) continue;
+            EXPECT_EQ(bitmap.GetWidth(), 20 + int(i));
+            ++readable;
         }
     }
 }
