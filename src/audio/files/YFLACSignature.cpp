@@ -6,15 +6,16 @@
 
 YFLACSignature::YFLACSignature(int32_t bitsPerSample)
     : m_bytesPerSample(std::clamp((bitsPerSample + 7) / 8, 1, 4)),
-      m_chunk{std::make_unique_for_overwrite<uint8_t[]>(kChunkBytes), 0} {}
+      m_chunks(kChunkBytes, kChunksInFlight) {}
 
 YFLACSignature::~YFLACSignature() = default;
 
 template <int Width>
 void YFLACSignature::Pack(const FLAC__int32* const channels[], int32_t channelCount, uint32_t first,
                           uint32_t count) {
-    uint8_t* out = m_chunk.bytes.get() + m_chunk.used;
-    m_chunk.used += size_t{count} * Width * static_cast<size_t>(channelCount);
+    YChunkQueue::Chunk& chunk = m_chunks.Filling();
+    uint8_t* out = chunk.bytes.get() + chunk.used;
+    chunk.used += size_t{count} * Width * static_cast<size_t>(channelCount);
     if constexpr (Width == 2) {
         // The common stereo case as one word per frame, which the compiler vectorises.
         if (channelCount == 2) {
@@ -40,7 +41,7 @@ void YFLACSignature::AddFrame(const FLAC__int32* const channels[], int32_t chann
     const size_t frameBytes = static_cast<size_t>(m_bytesPerSample) * static_cast<size_t>(channelCount);
     uint32_t done = 0;
     while (done < count) {
-        const size_t room = (kChunkBytes - m_chunk.used) / frameBytes;
+        const size_t room = (kChunkBytes - m_chunks.Filling().used) / frameBytes;
         if (room == 0) {
             Hand();
             continue;
@@ -66,57 +67,30 @@ void YFLACSignature::StartThread() {
 
 void YFLACSignature::Hand() {
     if (!m_thread.joinable() && !m_threadRefused) StartThread();
-    if (m_threadRefused) {
-        m_md5.Write(m_chunk.bytes.get(), static_cast<int64_t>(m_chunk.used));
-        m_chunk.used = 0;
+    if (!m_threadRefused) {
+        m_chunks.Hand();
         return;
     }
-    Chunk next;
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_inFlight < kChunksInFlight; });
-        m_full.push_back(std::move(m_chunk));
-        ++m_inFlight;
-        if (!m_free.empty()) {
-            next = std::move(m_free.back());
-            m_free.pop_back();
-        }
-    }
-    m_changed.notify_all();
-    if (!next.bytes) next.bytes = std::make_unique_for_overwrite<uint8_t[]>(kChunkBytes);
-    next.used = 0;
-    m_chunk = std::move(next);
+    YChunkQueue::Chunk& chunk = m_chunks.Filling();
+    m_md5.Write(chunk.bytes.get(), static_cast<int64_t>(chunk.used));
+    chunk.used = 0;
 }
 
 void YFLACSignature::Run(std::stop_token stop) {
-    std::unique_lock lock(m_mutex);
-    while (true) {
-        m_changed.wait(lock, stop, [&] { return !m_full.empty() || m_closed; });
-        if (stop.stop_requested() || m_full.empty()) return;
-        Chunk chunk = std::move(m_full.front());
-        m_full.pop_front();
-        lock.unlock();
-        m_md5.Write(chunk.bytes.get(), static_cast<int64_t>(chunk.used));
-        lock.lock();
-        m_free.push_back(std::move(chunk));
-        --m_inFlight;
-        m_changed.notify_all();
-    }
+    YChunkQueue::Chunk chunk;
+    while (m_chunks.Take(stop, chunk)) m_md5.Write(chunk.bytes.get(), static_cast<int64_t>(chunk.used));
 }
 
 bool YFLACSignature::Matches(const uint8_t (&signature)[16]) {
+    YChunkQueue::Chunk& last = m_chunks.Filling();
     if (m_thread.joinable()) {
-        if (m_chunk.used > 0) Hand();
-        {
-            std::lock_guard lock(m_mutex);
-            m_closed = true;
-        }
-        m_changed.notify_all();
+        if (last.used > 0) m_chunks.Hand();
+        m_chunks.Close();
         m_thread.join();
     } else {
-        m_md5.Write(m_chunk.bytes.get(), static_cast<int64_t>(m_chunk.used));
+        m_md5.Write(last.bytes.get(), static_cast<int64_t>(last.used));
     }
-    m_chunk.used = 0;
+    m_chunks.Filling().used = 0;
     m_md5.Finish();
     uint8_t digest[16];
     for (int w = 0; w < 4; ++w)

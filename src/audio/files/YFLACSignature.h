@@ -1,17 +1,13 @@
 #pragma once
 
+#include "audio/files/YChunkQueue.h"
 #include "system/streams/YMD5Stream.h"
 
 #include <FLAC/ordinals.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <stop_token>
 #include <thread>
-#include <vector>
 
 // The MD5 signature of a FLAC stream's decoded audio, as the stream's header records it: the
 // samples of each frame interleaved by channel, each as (bits per sample + 7) / 8 bytes,
@@ -38,11 +34,6 @@ private:
     // The decoding waits when this many filled chunks wait for the digest, which bounds the memory.
     static constexpr size_t kChunksInFlight = 4;
 
-    struct Chunk {
-        std::unique_ptr<uint8_t[]> bytes;
-        size_t used = 0;
-    };
-
     template <int Width>
     void Pack(const FLAC__int32* const channels[], int32_t channelCount, uint32_t first, uint32_t count);
     // Hands the filled chunk on and takes an empty one in its place.
@@ -51,16 +42,9 @@ private:
     void Run(std::stop_token stop);
 
     int32_t m_bytesPerSample;
-    Chunk m_chunk;
+    YChunkQueue m_chunks;
     YMD5Stream m_md5;
     bool m_threadRefused = false;
-
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    std::deque<Chunk> m_full;
-    std::vector<Chunk> m_free;
-    size_t m_inFlight = 0;
-    bool m_closed = false;
     // Declared last: stopped and joined before the chunks and the digest go.
     std::jthread m_thread;
 };

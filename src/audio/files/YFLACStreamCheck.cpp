@@ -14,7 +14,7 @@ struct CheckDecoderDelete {
 
 YFLACStreamCheck::YFLACStreamCheck(int32_t channels, int64_t length, Source source)
     : m_channels(channels), m_length(length), m_source(std::move(source)),
-      m_chunk{std::make_unique_for_overwrite<uint8_t[]>(kChunkBytes), 0} {}
+      m_chunks(kChunkBytes, kChunksInFlight) {}
 
 YFLACStreamCheck::~YFLACStreamCheck() = default;
 
@@ -31,43 +31,19 @@ void YFLACStreamCheck::Add(const uint8_t* bytes, size_t count) {
     // Once a failure is known, the rest of the stream cannot change the verdict.
     if (HasFailed()) return;
     while (count > 0) {
-        const size_t step = std::min(count, kChunkBytes - m_chunk.used);
-        std::memcpy(m_chunk.bytes.get() + m_chunk.used, bytes, step);
-        m_chunk.used += step;
+        YChunkQueue::Chunk& chunk = m_chunks.Filling();
+        const size_t step = std::min(count, kChunkBytes - chunk.used);
+        std::memcpy(chunk.bytes.get() + chunk.used, bytes, step);
+        chunk.used += step;
         bytes += step;
         count -= step;
-        if (m_chunk.used == kChunkBytes) Hand();
+        if (chunk.used == kChunkBytes) m_chunks.Hand();
     }
-}
-
-void YFLACStreamCheck::Hand() {
-    Chunk next;
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_full.size() < kChunksInFlight; });
-        m_full.push_back(std::move(m_chunk));
-        if (!m_free.empty()) {
-            next = std::move(m_free.back());
-            m_free.pop_back();
-        }
-    }
-    m_changed.notify_all();
-    if (!next.bytes) next.bytes = std::make_unique_for_overwrite<uint8_t[]>(kChunkBytes);
-    next.used = 0;
-    m_chunk = std::move(next);
 }
 
 bool YFLACStreamCheck::Take(const std::stop_token& stop) {
-    std::unique_lock lock(m_mutex);
-    if (m_reading.bytes) m_free.push_back(std::move(m_reading));
-    m_changed.wait(lock, stop, [&] { return !m_full.empty() || m_closed; });
-    if (stop.stop_requested() || m_full.empty()) return false;
-    m_reading = std::move(m_full.front());
-    m_full.pop_front();
     m_readFrom = 0;
-    lock.unlock();
-    m_changed.notify_all();
-    return true;
+    return m_chunks.Take(stop, m_reading);
 }
 
 void YFLACStreamCheck::Run(std::stop_token stop) {
@@ -146,12 +122,8 @@ void YFLACStreamCheck::Fail(FLAC__StreamEncoderState state) {
 }
 
 FLAC__StreamEncoderState YFLACStreamCheck::Finish(int64_t writtenSamples) {
-    if (m_chunk.used > 0) Hand();
-    {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-    }
-    m_changed.notify_all();
+    if (m_chunks.Filling().used > 0) m_chunks.Hand();
+    m_chunks.Close();
     m_thread.join();
     // A frame that fails to decode and then decodes to the wrong samples names the samples.
     if (m_mismatch) return FLAC__STREAM_ENCODER_VERIFY_MISMATCH_IN_AUDIO_DATA;

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "audio/files/YChunkQueue.h"
+
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -48,11 +46,6 @@ private:
     static constexpr size_t kChunkBytes = size_t{64} << 10;
     static constexpr size_t kChunksInFlight = 8;
 
-    struct Chunk {
-        std::unique_ptr<uint8_t[]> bytes;
-        size_t used = 0;
-    };
-
     static FLAC__StreamDecoderReadStatus ReadCallback(const FLAC__StreamDecoder*, FLAC__byte buffer[],
                                                       size_t* bytes, void* data);
     static FLAC__StreamDecoderWriteStatus WriteCallback(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
@@ -60,8 +53,6 @@ private:
     static void MetadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata*, void*);
     static void ErrorCallback(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data);
 
-    // Hands the filled chunk on and takes an empty one in its place.
-    void Hand();
     void Run(std::stop_token stop);
     // Takes the next filled chunk for the decoder; false at the end of the stream.
     bool Take(const std::stop_token& stop);
@@ -71,11 +62,11 @@ private:
     int32_t m_channels;
     int64_t m_length;
     Source m_source;
-    Chunk m_chunk;
+    YChunkQueue m_chunks;
 
     // Only the decoding thread uses these while it runs.
     const std::stop_token* m_stop = nullptr;
-    Chunk m_reading;
+    YChunkQueue::Chunk m_reading;
     size_t m_readFrom = 0;
     int64_t m_decodedSamples = 0;
     std::vector<FLAC__int32> m_expected;
@@ -84,11 +75,6 @@ private:
     int64_t m_failurePosition = -1;
 
     std::atomic<bool> m_failed{false};
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    std::deque<Chunk> m_full;
-    std::vector<Chunk> m_free;
-    bool m_closed = false;
     // Declared last: stopped and joined before the chunks go.
     std::jthread m_thread;
 };

@@ -14,7 +14,7 @@ namespace {
 constexpr double kLowestFrequency = 20.0;
 constexpr double kHighestFrequency = 20000.0;
 // 20 / ln 10 as a float: decibels from a natural logarithm.
-constexpr float kDecibelsPerNeper = 8.68588924407959F;
+constexpr float kDecibelsPerNeperF = 8.68588924407959F;
 // ln 10 / 20: amplitude from decibels through exp.
 constexpr double kNepersPerDecibel = 0.11512925464970228;
 
@@ -149,7 +149,7 @@ void YSpectrogramTask::PaintBand(float* work, int32_t frameSize) {
         ClampF(map, map, kMapPoints, lowest, highest);
         for (int32_t p = 0; p < kMapPoints; ++p) {
             if (map[p] < 1e-15F) map[p] = 1e-15F;
-            map[p] = std::log(map[p]) * kDecibelsPerNeper;
+            map[p] = std::log(map[p]) * kDecibelsPerNeperF;
         }
         OffsetScaleF(map, map, kMapPoints, offset, scale);
 
