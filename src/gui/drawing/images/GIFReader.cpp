@@ -3,6 +3,7 @@
 // it. Pixels of the screen outside the picture stay transparent. giflib reads the file's blocks;
 // the picture's LZW codes are decoded here, to the indices giflib's own decoder gives.
 
+#include "gui/drawing/images/GIFPicture.h"
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/images/ImageSupport.h"
 #include "gui/drawing/raster/YBitmap.h"
@@ -18,9 +19,6 @@
 #include <vector>
 
 namespace {
-
-// A 12-bit code can stand for up to 4096 pixels.
-constexpr int64_t kGIFBytesPerInputByte = 4096 * 4;
 
 int ReadGIFData(GifFileType* gif, GifByteType* buffer, int count) {
     const int64_t got = images::ReadNoThrow(*static_cast<YStream*>(gif->UserData), buffer, count);
@@ -305,39 +303,12 @@ std::vector<int> RowsInFileOrder(int height, bool interlaced) {
 }
 
 bool DecodeGIF(GifFileType* gif, int64_t fileSize, images::YPixelBlock& block, int32_t& width, int32_t& height) {
-    int transparent = -1;
-    GifRecordType record = UNDEFINED_RECORD_TYPE;
-    while (true) {
-        if (DGifGetRecordType(gif, &record) == GIF_ERROR || record == TERMINATE_RECORD_TYPE) return false;
-        if (record == IMAGE_DESC_RECORD_TYPE) break;
-        if (record != EXTENSION_RECORD_TYPE) continue;
-        int code = 0;
-        GifByteType* extension = nullptr;
-        if (DGifGetExtension(gif, &code, &extension) == GIF_ERROR) return false;
-        while (extension) {
-            if (code == GRAPHICS_EXT_FUNC_CODE && extension[0] >= 4) {
-                GraphicsControlBlock control;
-                if (DGifExtensionToGCB(extension[0], extension + 1, &control) == GIF_OK)
-                    transparent = control.TransparentColor;
-            }
-            if (DGifGetExtensionNext(gif, &extension) == GIF_ERROR) return false;
-        }
-    }
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+    images::YGIFPictureHead head;
+    if (!images::ReadGIFPictureHead(gif, fileSize, head)) return false;
     const GifImageDesc& desc = gif->Image;
-    width = gif->SWidth > 0 ? gif->SWidth : desc.Width;
-    height = gif->SHeight > 0 ? gif->SHeight : desc.Height;
-    if (!images::IsPlausibleSize(width, height, fileSize, kGIFBytesPerInputByte) || desc.Width <= 0 ||
-        desc.Height <= 0 || desc.Width > YBitmap::kMaxSide || desc.Height > YBitmap::kMaxSide)
-        return false;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    YColor palette[256];
-    for (int i = 0; i < 256; ++i) {
-        palette[i] = YColor{0, 0, 0, 255};
-        if (map && i < map->ColorCount)
-            palette[i] = YColor{map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red, 255};
-    }
-    if (transparent >= 0 && transparent < 256) palette[transparent].alpha = 0;
+    width = head.width;
+    height = head.height;
+    const YColor* palette = head.palette;
 
     int rootBits = 0;
     std::vector<uint8_t> data;

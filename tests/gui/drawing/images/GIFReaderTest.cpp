@@ -2,6 +2,7 @@
 // pixels that giflib's row-by-row decoding gives, or fails where that fails.
 
 #include "core/YException.h"
+#include "gui/drawing/images/GIFPicture.h"
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/images/ImageSupport.h"
 #include "gui/drawing/raster/YBitmap.h"
@@ -41,40 +42,15 @@ int ReadMemory(GifFileType* gif, GifByteType* buffer, int count) {
     return static_cast<int>(step);
 }
 
-// The first picture as giflib decodes it, line by line through DGifGetLine, coloured and placed on
-// its screen as the reader does.
+// The first picture as giflib decodes it, line by line through DGifGetLine after the same records
+// and colours as the reader's, and placed on its screen as the reader places it.
 bool GiflibPicture(GifFileType* gif, const std::string& bytes, Decoded& result) {
-    int transparent = -1;
-    GifRecordType record = UNDEFINED_RECORD_TYPE;
-    while (true) {
-        if (DGifGetRecordType(gif, &record) == GIF_ERROR || record == TERMINATE_RECORD_TYPE) return false;
-        if (record == IMAGE_DESC_RECORD_TYPE) break;
-        if (record != EXTENSION_RECORD_TYPE) continue;
-        int code = 0;
-        GifByteType* extension = nullptr;
-        if (DGifGetExtension(gif, &code, &extension) == GIF_ERROR) return false;
-        while (extension) {
-            GraphicsControlBlock control;
-            if (code == GRAPHICS_EXT_FUNC_CODE && extension[0] >= 4 &&
-                DGifExtensionToGCB(extension[0], extension + 1, &control) == GIF_OK)
-                transparent = control.TransparentColor;
-            if (DGifGetExtensionNext(gif, &extension) == GIF_ERROR) return false;
-        }
-    }
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+    images::YGIFPictureHead head;
+    if (!images::ReadGIFPictureHead(gif, static_cast<int64_t>(bytes.size()), head)) return false;
     const GifImageDesc& desc = gif->Image;
-    result.width = gif->SWidth > 0 ? gif->SWidth : desc.Width;
-    result.height = gif->SHeight > 0 ? gif->SHeight : desc.Height;
-    if (!images::IsPlausibleSize(result.width, result.height, static_cast<int64_t>(bytes.size()), 4096 * 4) ||
-        desc.Width <= 0 || desc.Height <= 0 || desc.Width > YBitmap::kMaxSide || desc.Height > YBitmap::kMaxSide)
-        return false;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    YColor palette[256];
-    for (int i = 0; i < 256; ++i) {
-        palette[i] = YColor{0, 0, 0, 255};
-        if (map && i < map->ColorCount) palette[i] = YColor{map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red, 255};
-    }
-    if (transparent >= 0) palette[transparent].alpha = 0;
+    result.width = head.width;
+    result.height = head.height;
+    const YColor* palette = head.palette;
     result.pixels.assign(static_cast<size_t>(result.width) * result.height, YColor{0, 0, 0, 0});
     std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
     static const int kStart[4] = {0, 4, 2, 1};
